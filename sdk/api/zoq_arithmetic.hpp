@@ -228,8 +228,13 @@ template <class T, class V>
 auto zoq_cast(V&& value) {
     using D = std::remove_cvref_t<V>;
     if constexpr (zoq_is_handle<T>::value && zoq_is_handle<D>::value &&
-                  requires(const typename D::element_type& held, T& target) { held.retrieve(target); }) {
-        // A var (or any) gives the handle it holds when that is of the target class, else null.
+                  requires(const typename D::element_type& held, T& target) {
+                      held.retrieve(target);
+                      requires !std::is_same_v<std::remove_cv_t<typename T::element_type>,
+                                               std::remove_cv_t<typename D::element_type>>;
+                  }) {
+        // A var (or any) gives the handle it holds when that is of the target class, else null; cast
+        // to its own type, it is itself.
         T result;
         if (value.get()) value.get()->retrieve(result);
         return result;

@@ -43,7 +43,6 @@ bool Parser::starts_like_type() const {
     case K::kw_any:
     case K::kw_auto:
     case K::identifier:
-    case K::question:
         return true;
     default:
         return false;
@@ -63,8 +62,13 @@ TypeText Parser::parse_type(bool reference) {
     }
     bool is_const = match_token(K::kw_const);
     const Token& name = current_token();
+    // A value of any type ("?") is taken by engine functions only.
+    if (name.kind == K::question) {
+        report_parse_error(cursor, "Expected data type", true);
+        advance_token();
+        return {"void", "void"};
+    }
     TypeText type{name.kind == K::identifier ? to_cpp_identifier(name.text) : name.text, name.text};
-    if (name.kind == K::question) type = {"any", "any"};
     advance_token();
     while (match_token(K::colon_colon)) {
         std::string part = expect_token(K::identifier).text;

@@ -157,7 +157,6 @@ TEST_F(ParserTest, TypesAreSpelledForCppAndScript) {
         {"string", "::string", "string"},
         {"Foo", "::Foo", "Foo"},
         {"ns::Foo", "::ns::Foo", "ns::Foo"},
-        {"?", "any", "any"},
         {"Foo@", "zoq_handle<::Foo>", "Foo@"},
         {"int[]", "zoq_array<int>", "int[]"},
         {"array<int>", "zoq_array<int>", "array<int>"},
@@ -191,6 +190,12 @@ TEST_F(ParserTest, TypesAreSpelledForCppAndScript) {
     }
     ParsedScript bare_const("typedef const 5 T;");
     EXPECT_EQ(bare_const.at<TypedefDeclStmt>(0).type_text, "const ::5");
+    // A value of any type ("?") is taken by engine functions only: a script names no such type.
+    ParsedScript any_value("void f(const ?&in v) {}");
+    ASSERT_EQ(any_value.errors.size(), 2u);
+    EXPECT_EQ(any_value.errors[0].message, "Expected data type");
+    EXPECT_EQ(any_value.errors[0].column, 14);
+    EXPECT_EQ(any_value.errors[1].message, "Instead found '?'");
 }
 
 TEST_F(ParserTest, ArrayTypeUsesAreRecordedInnerFirst) {

@@ -41,6 +41,7 @@ void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt
         report_error(model, node_file(context, node), node.line, node.column,
                      "A function with the same name and parameters already exists");
     mangle_function_name(record);
+    check_method_named_as_function(context, record, model);
     model.functions.push_back(std::move(record));
 }
 

@@ -132,8 +132,8 @@ struct CompilationModel {
     std::vector<FunctionInfo> functions;
     std::vector<GlobalInfo> globals;
     std::unordered_set<std::string> namespace_names;
-    std::unordered_set<std::string> type_names; // built-in names and every registered type
-    std::unordered_set<std::string> declared_type_names;
+    std::unordered_set<std::string> type_names;                       // built-in names and every registered type
+    std::unordered_map<std::string, const char*> declared_type_names; // with the kind word of the first one
     std::unordered_set<std::string> namespaced_type_names; // unqualified names of types declared in namespaces
     std::unordered_set<std::string> declared_names;
     OrderedMap<const Expr*, ExprResult> expression_results; // of each expression's last compilation

@@ -164,9 +164,11 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         if (!record || record->is_funcdef) return 1;
     }
     if (is_any_or_var(p.name)) {
-        // An any holds a number or string only when constructed: a handle to one takes none. An
-        // object, array or engine value is stored in one only explicitly.
-        if (p.name == "any" && p.is_handle && !p.is_array && is_primitive_or_string_value(v)) return -1;
+        // An any holds a number, enum value, string or dictionary value only when constructed: an any
+        // parameter takes none. An object, array or engine value is stored in one only explicitly.
+        if (p.name == "any" && !p.is_array &&
+            (is_primitive_or_string_value(v) || is_enum_type(t, model) || (t.name == "var" && !t.is_array)))
+            return -1;
         if (p.name == "any" && !p.is_array &&
             (t.is_array || (!is_any_or_var(t.name) && !is_primitive_type_name(t.name) && t.name != "string" &&
                             !is_enum_type(t, model))))
@@ -236,7 +238,7 @@ std::optional<int32_t> conversion_rule_cost(const ExprResult& v, const SemanticT
 
 // A const object, or a handle to one, never becomes a handle through which the object can change.
 bool loses_handle_const(const SemanticType& value, const SemanticType& parameter, const CompilationModel& model) {
-    if (!value.is_const || !parameter.is_handle || parameter.is_const || is_any_or_var(parameter.name) ||
+    if (!value.is_const || !parameter.is_handle || parameter.is_const || parameter.name == "var" ||
         parameter.name == "ref" || parameter.name == "?")
         return false;
     if (value.is_handle || value.is_array) return true;
@@ -316,7 +318,9 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
     if (written) {
         if (!is_writable(v) || differs_in_handle_const(t, p)) return -1;
         if (types_equal(t, p)) return 0;
-        return p.name == "any" || p.name == "?" ? 2 : -1;
+        // An any's handle gives the any to be written.
+        const bool any_handle = p.name == "any" && t.name == "any" && t.is_handle && !p.is_handle && !t.is_array;
+        return p.name == "?" || any_handle ? 2 : -1;
     }
     if (loses_handle_const(t, p, model)) return -1;
     if (types_equal(t, p)) return 0;
@@ -373,13 +377,21 @@ std::optional<UnwritableArgument> unwritable_argument(const std::vector<Paramete
             (mode == reference_out && !arguments[i].read_only_setter && sets_output_property(arguments[i], model)))
             continue;
         // A value that converts to no value of the parameter's type matches no output parameter at all
-        // (a number is no string's text), nor a number of another type an &inout one: no signature takes it.
-        const bool other_number = mode == reference_inout && is_numeric_type(written) && !written.is_handle &&
-                                  !written.is_array &&
-                                  !types_equal(through_typedef(given, model), through_typedef(written, model));
+        // (a number is no string's text); nor does a number of another type an &inout number, a number,
+        // enum value or string an &inout any, or a const string, array or object an &inout one that
+        // writes it: no signature takes it.
+        const bool foreign_number =
+            is_numeric_type(written) && !types_equal(through_typedef(given, model), through_typedef(written, model));
+        const bool plain_for_any =
+            written.name == "any" && (is_primitive_or_string_value(arguments[i]) || is_enum_type(given, model));
+        const bool const_object =
+            given.is_const && !given.is_handle && !written.is_const &&
+            (given.is_array || (!is_primitive_type_name(given.name) && !is_enum_type(given, model)));
+        const bool no_inout = mode == reference_inout && arguments[i].has_type && !written.is_handle &&
+                              ((!written.is_array && (foreign_number || plain_for_any)) || const_object);
         if (!arguments[i].is_placeholder &&
             (!arguments[i].has_type || conversion_cost(arguments[i], written, model) < 0 ||
-             primitive_becomes_string(given, written) || other_number))
+             primitive_becomes_string(given, written) || no_inout))
             continue;
         const bool without_setter = arguments[i].kind == symbol_property && arguments[i].setter_symbol.empty();
         return UnwritableArgument{i, mode != reference_out ? "Not a valid reference"

@@ -84,7 +84,7 @@ TEST_F(ConversionCost, CostMatrix) {
         {"Source", "Target@", 10},
         {"a::Foo", "b::Foo", -1},
         {"b::Foo", "a::Foo", -1},
-        {"int", "any", 15},
+        {"int", "any", -1},
         {"int@", "any", 17},
         {"var", "int", 14},
         {"var", "string@", 17},
@@ -110,7 +110,7 @@ TEST_F(ConversionCost, OutputPlaceholdersAndUntypedValues) {
     EXPECT_EQ(cost(value("int"), "int&out"), -1);
     EXPECT_EQ(cost(value("int", true), "int&out"), 0);
     EXPECT_EQ(cost(value("string", true), "?&out"), 2);
-    EXPECT_EQ(cost(value("string", true), "any&out"), 2);
+    EXPECT_EQ(cost(value("string", true), "any&out"), -1);
     // A written array reference reaches the array of a handle; "&inout" takes a temporary too.
     EXPECT_EQ(cost(value("int[]@"), "int[]&"), 1);
     EXPECT_EQ(cost(value("int[]"), "int[]&"), 0);

@@ -35,6 +35,9 @@ void declare_funcdef(AnalysisContext& context, FuncdefDeclStmt& node, const std:
                      CompilationModel& model);
 void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, const std::string& scope,
                            CompilationModel& model);
+// A script method named as a script function of the namespace its class's name makes
+// ("shape::name"), declared before or after it, is a name conflict at the method.
+void check_method_named_as_function(AnalysisContext& context, const FunctionInfo& declared, CompilationModel& model);
 void declare_global(AnalysisContext& context, const VarDeclStmt& node, const std::string& scope,
                     CompilationModel& model);
 void declare_global_group(AnalysisContext& context, const VarDeclGroupStmt& node, const std::string& scope,

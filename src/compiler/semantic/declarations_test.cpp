@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "frontend/ast.h"
 #include "registry/module_map_scope.h"
 #include "semantic/semantic_test_support.h"
@@ -118,7 +120,9 @@ int g = 2;
 
     for (const char* name : {"a", "a::b", "a::b::f", "n::Color", "n::Red", "C", "g"})
         EXPECT_TRUE(script.model.declared_names.count(name)) << name;
-    EXPECT_EQ(script.model.declared_type_names, (std::unordered_set<std::string>{"n::Color", "C"}));
+    const std::map<std::string, std::string> types(script.model.declared_type_names.begin(),
+                                                   script.model.declared_type_names.end());
+    EXPECT_EQ(types, (std::map<std::string, std::string>{{"C", "a class"}, {"n::Color", "a named type"}}));
     EXPECT_EQ(script.model.namespace_names, (std::unordered_set<std::string>{"a", "a::b", "n"}));
     EXPECT_TRUE(script.model.globals.back().has_initializer);
 }

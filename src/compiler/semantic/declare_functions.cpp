@@ -44,6 +44,25 @@ GlobalInfo global_record(AnalysisContext& context, const VarDeclStmt& node, cons
 
 } // namespace
 
+void check_method_named_as_function(AnalysisContext& context, const FunctionInfo& declared, CompilationModel& model) {
+    const PositionList& named = functions_named(model, declared.name);
+    // A method is reported once: at its own declaration, or at the first function of its name
+    // declared after it.
+    const auto free_function = [&](size_t position) {
+        return !model.functions[position].is_api && model.functions[position].owner.empty();
+    };
+    if (declared.is_api || (declared.owner.empty() && std::any_of(named.begin(), named.end(), free_function))) return;
+    for (size_t position : named) {
+        const FunctionInfo& other = model.functions[position];
+        if (other.is_api || other.owner.empty() == declared.owner.empty()) continue;
+        const FuncDeclStmt* method = declared.owner.empty() ? other.declaration_node : declared.declaration_node;
+        if (!method) continue;
+        report_error(model, node_file(context, *method), method->line, method->column,
+                     "Name conflict. '" + declared.name + "' is a global function.");
+        if (!declared.owner.empty()) return;
+    }
+}
+
 void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, const std::string& scope,
                            CompilationModel& model) {
     if (node.name.empty()) return;
@@ -60,10 +79,10 @@ void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, c
                     [&](size_t position) { return !model.globals[position].is_api; }))
         report_error(model, node_file(context, node), node.line, node.column,
                      "Name conflict. '" + node.name + "' is a global property.");
-    if (model.declared_type_names.count(record.name))
+    // The script's types are declared before its functions, also those written after them.
+    if (const auto type = model.declared_type_names.find(record.name); type != model.declared_type_names.end())
         report_error(model, node_file(context, node), node.line, node.column,
-                     "Name conflict. '" + record.name + "' is " +
-                         type_kind_word(lookup_scoped_name(model, record.name, "")) + ".");
+                     "Name conflict. '" + record.name + "' is " + type->second + ".");
     const PositionList& same_name = functions_named(model, record.name);
     if (record.has_body && std::any_of(same_name.begin(), same_name.end(), [&](size_t position) {
             const FunctionInfo& f = model.functions[position];
@@ -71,6 +90,7 @@ void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, c
         }))
         report_error(model, node_file(context, node), node.line, node.column,
                      "A function with the same name and parameters already exists");
+    check_method_named_as_function(context, record, model);
     model.functions.push_back(std::move(record));
 }
 

@@ -8,10 +8,11 @@
 namespace ZOQ::Compiler {
 namespace {
 
-void add_type_name(CompilationModel& model, const std::string& scope, const std::string& name) {
+// `kind` is the word a name conflict gives: "a class", "an interface", "a funcdef", "a named type".
+void add_type_name(CompilationModel& model, const std::string& scope, const std::string& name, const char* kind) {
     if (name.empty()) return;
     const std::string qualified = join_scoped_name(scope, name);
-    model.declared_type_names.insert(qualified);
+    model.declared_type_names.emplace(qualified, kind);
     if (!scope.empty()) model.namespaced_type_names.insert(name);
     model.declared_names.insert(qualified);
 }
@@ -27,15 +28,16 @@ void collect_declared_names(const StatementList& statements, const std::string& 
             model.namespace_names.insert(qualified);
             collect_declared_names(space->members, qualified, model);
         } else if (const auto* declared_class = node_cast<const ClassDeclStmt>(node)) {
-            add_type_name(model, scope, declared_class->name);
+            add_type_name(model, scope, declared_class->name,
+                          declared_class->is_interface ? "an interface" : "a class");
         } else if (const auto* declared_enum = node_cast<const EnumDeclStmt>(node)) {
             for (const Enumerator& value : declared_enum->values)
                 model.declared_names.insert(join_scoped_name(scope, value.name));
-            add_type_name(model, scope, declared_enum->name);
+            add_type_name(model, scope, declared_enum->name, "a named type");
         } else if (const auto* funcdef = node_cast<const FuncdefDeclStmt>(node)) {
-            add_type_name(model, scope, funcdef->name);
+            add_type_name(model, scope, funcdef->name, "a funcdef");
         } else if (const auto* type_alias = node_cast<const TypedefDeclStmt>(node)) {
-            add_type_name(model, scope, type_alias->alias_name);
+            add_type_name(model, scope, type_alias->alias_name, "a named type");
         } else if (const auto* function = node_cast<const FuncDeclStmt>(node)) {
             model.declared_names.insert(join_scoped_name(scope, function->name));
         } else if (const auto* variable = node_cast<const VarDeclStmt>(node)) {

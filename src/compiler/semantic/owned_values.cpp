@@ -43,9 +43,7 @@ std::string scoped_cpp_type_text(const SemanticType& type, const std::string& sc
         else
             text = renamed ? instance : "::" + to_cpp_identifier(type.name);
     }
-    // A const handle of a script class or interface points at a const object.
-    const bool const_inside = type.is_handle && type.is_const && !type.is_array && record && !record->is_api &&
-                              (record->is_class || record->interface_kind);
+    const bool const_inside = points_at_const_object(type, record);
     if (const_inside) text = "const " + text;
     if (type.is_handle || is_ref_type(type)) text = "::zoq_handle<" + text + ">";
     const bool funcdef_handle = type.is_handle && !type.is_array && record && record->is_funcdef;

@@ -90,6 +90,25 @@ void resolve_plain_name(SemanticType& type, const std::string& w) {
 
 } // namespace
 
+bool is_weak_reference_value(const SemanticType& type) {
+    std::string inner;
+    return !type.is_array && !type.is_handle &&
+           (strip_template_wrapper(type.name, "weakref", inner) ||
+            strip_template_wrapper(type.name, "const_weakref", inner));
+}
+
+namespace {
+
+// A weak reference is a handle by itself: its handle is the weak reference (`held`) as `type` has it.
+bool takes_weak_value(SemanticType& type, const SemanticType& held) {
+    if (!is_weak_reference_value(held)) return false;
+    type.name = held.name;
+    type.is_const = type.is_const || held.is_const;
+    return true;
+}
+
+} // namespace
+
 bool strip_template_wrapper(const std::string& text, const std::string& wrapper, std::string& inner) {
     const size_t opening = wrapper.size() + 1;
     if (text.size() <= opening || !text.starts_with(wrapper) || text[wrapper.size()] != '<' || text.back() != '>')
@@ -120,12 +139,12 @@ SemanticType resolve_type_text(const std::string& text) {
     std::string inner;
     if (strip_template_wrapper(w, "zoq_handle", inner)) {
         const SemanticType s = resolve_type_text(inner);
-        make_handle_of(type, s, s.is_array ? s.element_is_handle : s.is_handle);
+        if (!takes_weak_value(type, s)) make_handle_of(type, s, s.is_array ? s.element_is_handle : s.is_handle);
     } else if (strip_template_wrapper(w, "zoq_array", inner) || strip_template_wrapper(w, "array", inner)) {
         make_array_of(type, resolve_type_text(inner));
     } else if (w.ends_with("@+") || w.ends_with("@")) {
         const SemanticType s = resolve_type_text(w.substr(0, w.size() - (w.ends_with("@+") ? 2 : 1)));
-        make_handle_of(type, s, s.element_is_handle);
+        if (!takes_weak_value(type, s)) make_handle_of(type, s, s.element_is_handle);
     } else if (w.ends_with("[]")) {
         make_array_of(type, resolve_type_text(w.substr(0, w.size() - 2)));
     } else {

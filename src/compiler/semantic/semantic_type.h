@@ -36,4 +36,7 @@ SemanticType resolve_type_text(const std::string& text);
 // angle brackets inside.
 bool strip_template_wrapper(const std::string& text, const std::string& wrapper, std::string& inner);
 
+// A weakref<T> or const_weakref<T> value, which a handle type written with "@" names too.
+bool is_weak_reference_value(const SemanticType& type);
+
 } // namespace ZOQ::Compiler

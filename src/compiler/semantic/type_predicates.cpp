@@ -168,6 +168,10 @@ bool is_const_array_value(const SemanticType& type) {
     return type.is_array && type.is_const && !(type.element && type.element->is_const);
 }
 
+bool is_const_container(const SemanticType& type) {
+    return is_const_array_value(type) || (type.is_const && !type.is_array && is_builtin_object_name(type.name));
+}
+
 bool is_enum_type(const SemanticType& type, const CompilationModel& model) {
     static const std::unordered_set<std::string> engine_enums = {
         "audio_node_state", "network_event_type", "thread_event_type", "key_code",

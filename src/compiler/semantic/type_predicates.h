@@ -68,6 +68,10 @@ bool is_primitive_or_string_value(const ExprResult& result);
 // ("const int[]", "const int[]@", not "array<const T@>").
 bool is_const_array_value(const SemanticType& type);
 
+// A const array (of elements that are not const) or a const dictionary, any or grid, whose methods
+// that change it are not taken.
+bool is_const_container(const SemanticType& type);
+
 // A plain type that is an enum. A name that resolves to no class, interface
 // or funcdef counts as an enum also when it is an engine enum name or ends
 // in "_state", "_type", "_mode" or "_flags".

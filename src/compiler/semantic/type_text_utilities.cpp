@@ -15,10 +15,33 @@ std::string global_cpp_name(const ClassInfo& record) {
     return "::" + (record.cpp_name.empty() ? to_cpp_identifier(record.name) : record.cpp_name);
 }
 
+namespace {
+
+bool is_name_character(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':'; }
+
+// Whether a name in the text (template arguments at any depth) is of a type with a C++ name of its own.
+bool names_renamed_type(std::string_view text, const CompilationModel& model, const std::string& scope) {
+    for (size_t at = 0; at < text.size();) {
+        if (!is_name_character(text[at])) {
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        while (end < text.size() && is_name_character(text[end])) ++end;
+        const ClassInfo* record = lookup_scoped_name(model, std::string(text.substr(at, end - at)), scope);
+        if (record && !record->cpp_name.empty()) return true;
+        at = end;
+    }
+    return false;
+}
+
+} // namespace
+
 std::string template_instance_cpp_text(const std::string& name, const CompilationModel& model, const std::string& scope,
                                        bool* renamed) {
     const size_t opening = name.find('<');
     if (opening == std::string::npos || !name.ends_with(">")) return {};
+    if (renamed) *renamed = names_renamed_type(std::string_view(name).substr(opening + 1), model, scope);
     std::string text = "::" + name.substr(0, opening) + "<";
     int depth = 0;
     size_t start = opening + 1;
@@ -28,12 +51,16 @@ std::string template_instance_cpp_text(const std::string& name, const Compilatio
         if (c == '>' && at + 1 != name.size()) --depth;
         if ((c != ',' || depth != 0) && at + 1 != name.size()) continue;
         const SemanticType argument = resolve_type_text(name.substr(start, at - start));
-        const ClassInfo* record = lookup_scoped_name(model, argument.name, scope);
-        if (renamed && record && !record->cpp_name.empty()) *renamed = true;
         text += (start == opening + 1 ? "" : ", ") + cpp_type_spelling(argument, model, scope);
         start = at + 1;
     }
     return text + ">";
+}
+
+bool points_at_const_object(const SemanticType& type, const ClassInfo* record) {
+    if (!type.is_handle || !type.is_const) return false;
+    return type.is_array || is_builtin_object_name(type.name) ||
+           (record && !record->is_api && (record->is_class || record->interface_kind));
 }
 
 std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& model, const std::string& scope) {
@@ -56,9 +83,7 @@ std::string cpp_type_spelling(const SemanticType& type, const CompilationModel& 
             record ? std::string() : template_instance_cpp_text(type.name, model, scope, &renamed);
         text = record ? global_cpp_name(*record) : renamed ? instance : type.name;
     }
-    const bool const_inside =
-        type.is_handle && type.is_const &&
-        (type.is_array || (record && !record->is_api && (record->is_class || record->interface_kind)));
+    const bool const_inside = points_at_const_object(type, record);
     if (const_inside) text = "const " + text;
     if (type.is_handle || is_ref_type(type) || (record && record->implicit_handle)) text = "zoq_handle<" + text + ">";
     // An array of const elements is itself const only when written so.

@@ -19,10 +19,14 @@ std::string global_cpp_name(const ClassInfo& record);
 
 // The C++ text of a template instance ("weakref<Foo>" becomes
 // "::weakref<::Foo>"), its arguments spelled as cpp_type_spelling spells
-// them; empty for another name. `renamed` tells whether an argument names a
+// them; empty for another name. `renamed` tells whether an argument, at any depth, names a
 // type of a C++ name of its own.
 std::string template_instance_cpp_text(const std::string& name, const CompilationModel& model, const std::string& scope,
                                        bool* renamed = nullptr);
+
+// A const handle of an array, a script class or interface, or an SDK object (dictionary, any, grid)
+// points at a const object: "zoq_handle<const ::Foo>". `record` is the type's record, if any.
+bool points_at_const_object(const SemanticType& type, const ClassInfo* record);
 
 // The C++ text of a type in declarations: "zoq_handle<const ::Foo>",
 // "const int&", "zoq_handle<zoq_array<int>>".

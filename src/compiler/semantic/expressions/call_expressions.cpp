@@ -879,9 +879,10 @@ bool in_script_scope(const CallSite& site, const MemberAccessExpr& member) {
 // The intrinsic methods that change their array or dictionary: a const one has none of them.
 bool changes_container(const std::string& symbol) {
     static const std::unordered_set<std::string> changing = {
-        "array_insert_last", "array_remove_last",  "array_insert_at", "array_resize",        "array_reserve",
-        "array_remove_at",   "array_remove_range", "array_extend",    "array_sort_callback", "array_sort",
-        "dict_set",          "dict_delete",        "dict_delete_all"};
+        "array_insert_last",   "array_remove_last", "array_insert_at",    "array_resize",
+        "array_reserve",       "array_remove_at",   "array_remove_range", "array_extend",
+        "array_sort_callback", "array_sort",        "dict_set",           "dict_delete",
+        "dict_delete_all",     "any_store",         "any_retrieve",       "grid_resize"};
     const std::string prefix = "zoq_intrinsic_";
     return symbol.starts_with(prefix) && changing.count(symbol.substr(prefix.size()));
 }
@@ -1127,7 +1128,6 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
                          member.member_position.column,
                          "No matching signatures to '" + unqualified_name(type.name.substr(0, type.name.find('<'))) +
                              "::" + member.member + "(" + argument_list_text(site, true, false) + ")'");
-        const bool const_dictionary = !type.is_array && type.name == "dictionary" && type.is_const;
         if (type.is_array)
             convert_to_declared_parameters(site, array_parameters(result.symbol, type, site.arguments.size()));
         const bool grid = !type.is_array && result.symbol == "zoq_intrinsic_grid_resize";
@@ -1137,10 +1137,11 @@ ExprResult object_call(CallSite& site, MemberAccessExpr& member, const ExprResul
                          member.member_position.column,
                          "No matching signatures to '" + std::string(grid ? "grid" : "array") + "::" + member.member +
                              "(" + argument_list_text(site, true, true) + ")'");
-        else if ((is_const_array_value(type) || const_dictionary) && changes_container(result.symbol))
+        else if (is_const_container(type) && changes_container(result.symbol))
             report_error(site.model, context_file(site.context), member.member_position.line,
                          member.member_position.column,
-                         "No matching signatures to '" + std::string(type.is_array ? "array" : "dictionary") +
+                         "No matching signatures to '" +
+                             (type.is_array ? std::string("array") : type.name.substr(0, type.name.find('<'))) +
                              "::" + member.member + "(" + argument_list_text(site, true, false) + ") const'");
         if (takes && type.is_array) check_element_lists(site, result.symbol, type);
         complete_intrinsic(site, result);

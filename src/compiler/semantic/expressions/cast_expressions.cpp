@@ -23,12 +23,21 @@ constexpr int32_t target_offset = 5; // the target type follows "cast<"
 
 bool is_api_value_object(const ClassInfo* record) { return record && record->is_api && record->is_value_object; }
 
-// An array casts only to its own array type: not to one of other elements, nor to any other object type.
-bool is_foreign_array_cast(const ExprResult& operand, const SemanticType& target_type) {
-    if (!operand.has_type || !operand.type.is_array) return false;
-    if (target_type.is_array)
+// An array, dictionary, any or grid casts only to its own type: an array not to one of other
+// elements, none to any other object type.
+bool is_foreign_container_cast(const ExprResult& operand, const SemanticType& target_type) {
+    if (!operand.has_type) return false;
+    if (operand.type.is_array && target_type.is_array)
         return script_type_name(element_type(operand.type)) != script_type_name(element_type(target_type));
-    return target_type.is_handle;
+    if (!operand.type.is_array && !is_builtin_object_name(operand.type.name)) return false;
+    return target_type.is_handle &&
+           (target_type.is_array != operand.type.is_array || target_type.name != operand.type.name);
+}
+
+// A class, interface, dictionary, any or grid: a const one is reached through a const handle.
+bool is_object_target(const SemanticType& type, const ClassInfo* target) {
+    return !type.is_array &&
+           ((target && (target->is_class || target->is_interface)) || is_builtin_object_name(type.name));
 }
 
 // cast<T>(x) through a method that gives a const handle, which no handle to a non-const T takes.
@@ -64,18 +73,17 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
         (is_object_value_type(result.type, scope, model) || from_handle || (target && target->is_interface))) {
         result.type.is_handle = true;
         // A cast of a const array or object, or of a handle to one, gives a handle to a const one.
-        const bool class_target = target && (target->is_class || target->is_interface) && !result.type.is_array;
-        const bool read_only =
-            operand.has_type && operand.type.is_const &&
-            ((operand.type.is_array && result.type.is_array) || (class_target && !operand.type.is_array));
+        const bool read_only = operand.has_type && operand.type.is_const &&
+                               ((operand.type.is_array && result.type.is_array) ||
+                                (is_object_target(result.type, target) && !operand.type.is_array));
         const bool made_const = read_only && !result.type.is_const;
         result.type.is_const = result.type.is_const || read_only;
         cast.cpp_type_text = "zoq_handle<" + std::string(made_const ? "const " : "") + cast.cpp_type_text + ">";
     }
     // A cast to a handle written with "@" gives a handle to a non-const object, which a const one
     // does not give.
-    else if (target && (target->is_class || target->is_interface) && !result.type.is_array && !result.type.is_const &&
-             operand.has_type && operand.type.is_const && !operand.type.is_array) {
+    else if (is_object_target(result.type, target) && !result.type.is_const && operand.has_type &&
+             operand.type.is_const && !operand.type.is_array) {
         SemanticType object = result.type;
         object.is_handle = false;
         object.is_const = true;
@@ -83,9 +91,10 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
                      "Can't implicitly convert from '" + script_type_name(object) +
                          (operand.type.is_handle ? "@&" : "&") + "' to '" + script_type_name(result.type) + "'.");
     }
-    // An array value cast to its handle gives a handle to its own storage.
-    if (result.type.is_array && result.type.is_handle && operand.has_type && operand.type.is_array &&
-        !operand.type.is_handle)
+    // An array or engine container value cast to a handle of its type gives a handle to its own storage.
+    if (result.type.is_handle && operand.has_type && !operand.type.is_handle &&
+        (operand.type.is_array ? result.type.is_array : is_builtin_object_name(operand.type.name)) &&
+        !is_foreign_container_cast(operand, result.type))
         share_value_into_handle(cast.operand.get(), result.type, model);
     // A handle of an unrelated class is cast through the operand's opCast or opImplCast method.
     std::string method;
@@ -106,7 +115,7 @@ ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& sc
                            matches_funcdef(model, operand.symbol.empty() ? name->name : operand.symbol, *target)))
         report_error(model, context_file(context), cast.line, cast.column,
                      "No conversion from '$func@const' to '" + script_type_name(result.type) + "' available.");
-    if (is_foreign_array_cast(operand, result.type)) {
+    if (is_foreign_container_cast(operand, result.type)) {
         // A global is shown without its reference; a const array gives a const handle.
         SemanticType source = operand.type, into = result.type;
         source.reference = reference_none;

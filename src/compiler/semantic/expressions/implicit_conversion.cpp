@@ -374,6 +374,12 @@ std::string conversion_source_text(const Expr* expression, const ExprResult& val
     SemanticType type = value.type;
     type.reference = reference_none;
     if (type.name == "null") return "<null handle>";
+    // A dictionary's element is its value type.
+    if (const auto* index = node_cast<const IndexExpr>(expression); index && type.name == "var" && !type.is_array) {
+        const ExprResult* object = model.expression_results.find(index->object.get());
+        if (object && object->has_type && !object->type.is_array && object->type.name == "dictionary")
+            return std::string(object->type.is_const ? "const " : "") + "dictionaryValue";
+    }
     const auto* call = node_cast<const CallExpr>(expression);
     // A constructed object shows as a handle, except one made from a single value, a conversion.
     if (call && call->constructor_call && call->arguments.size() != 1) type.is_handle = true;
@@ -456,6 +462,15 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         report_conversion(context, expression, conversion_source_text(expression, value, model, true),
                           other_signature && site == conversion_into_assigned ? script_type_name(funcdef) + "&"
                                                                               : shown_target(),
+                          model);
+        return;
+    }
+    // A dictionary's value gives a handle, other than of the JSON container it may hold, only to an
+    // explicit cast.
+    const bool dictionary_value = value.type.name == "var" && !value.type.is_handle && !value.type.is_array;
+    const bool json_container = target.name == "json_object" || target.name == "json_array";
+    if (dictionary_value && target.is_handle && !json_container && target.name != "var" && target.name != "ref") {
+        report_conversion(context, expression, conversion_source_text(expression, value, model, true), shown_target(),
                           model);
         return;
     }

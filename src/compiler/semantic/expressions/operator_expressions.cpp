@@ -1796,8 +1796,6 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
         result = typed(cell);
     } else if (object.type.is_array) {
         result = typed(element_type(object.type));
-        // The value elements of a const array are const.
-        result.type.is_const = result.type.is_const || (is_const_array_value(object.type) && !result.type.is_handle);
     } else if (type_is_named(value_type_of(object.type), "string")) {
         result = typed("uint8");
         // The elements of a const string are const.
@@ -1825,6 +1823,9 @@ ExprResult compile_index(AnalysisContext& context, IndexExpr& index, const ExprR
             temporary = is_temporary_index_result(result, scope, model);
         }
     }
+    // The value elements of a const array or grid are const.
+    if (object.type.is_array || !cell.empty())
+        result.type.is_const = result.type.is_const || (is_const_container(object.type) && !result.type.is_handle);
     result.type.reference = reference_none;
     // The elements of a const array are read-only.
     result.assignable = !is_const_array_value(object.type) && !temporary;

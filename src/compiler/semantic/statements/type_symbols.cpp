@@ -21,9 +21,12 @@ bool has_const_element(const SemanticType& type) {
 void resolve_type_symbol(std::string& text, const std::string& alternative, const std::string& scope,
                          const CompilationModel& model) {
     const SemanticType type = resolve_type_text(alternative.empty() ? text : alternative);
-    // A handle to a const array holds the const inside, as one to a const object does; a ref (also an
-    // element) is a handle by itself.
-    if (has_const_element(type) || (type.is_const && type.is_handle && type.is_array) || type.name == "ref") {
+    // A handle to a const object holds the const inside; a ref (also an element) is a handle by itself.
+    // A weak reference written with "@" is the weak reference itself.
+    const bool weak_handle = text.find("zoq_handle<::weakref<") != std::string::npos ||
+                             text.find("zoq_handle<::const_weakref<") != std::string::npos;
+    if (has_const_element(type) || type.name == "ref" || weak_handle ||
+        points_at_const_object(type, lookup_scoped_name(model, type.name, scope))) {
         text = cpp_type_spelling(type, model, scope);
         return;
     }
@@ -36,9 +39,7 @@ void resolve_type_symbol(std::string& text, const std::string& alternative, cons
         return;
     }
     const std::string space = name_scope(record->name);
-    const bool rewrite = (type.is_const && type.is_handle && !type.is_array && !record->is_api &&
-                          (record->is_class || record->interface_kind)) ||
-                         !record->plugin_name.empty() || record->implicit_handle || space != mangle_namespace(space) ||
+    const bool rewrite = !record->plugin_name.empty() || record->implicit_handle || space != mangle_namespace(space) ||
                          !record->cpp_name.empty() || (record->is_funcdef && type.is_const && type.is_handle) ||
                          record->name.find("::") != std::string::npos || type.name.starts_with("::");
     if (rewrite) text = cpp_type_spelling(type, model, scope);

@@ -14,9 +14,9 @@ struct SemanticType;
 
 // Rewrites `text` to its qualified C++ spelling when the type it names (the
 // alternative text wins when not empty) cannot be written as it stands from
-// `scope`: const handles of script classes, plugin and implicit-handle
-// types, mangled namespaces, names found in an outer namespace, funcdefs
-// of classes.
+// `scope`: const handles of objects (points_at_const_object), weak
+// references written with "@", plugin and implicit-handle types, mangled
+// namespaces, names found in an outer namespace, funcdefs of classes.
 void resolve_type_symbol(std::string& text, const std::string& alternative, const std::string& scope,
                          const CompilationModel& model);
 void resolve_type_symbol(SharedName& text, const std::string& alternative, const std::string& scope,
