@@ -4,6 +4,7 @@
 
 #include "backend/class_member_emitter.h"
 #include "backend/class_operators.h"
+#include "backend/generation_context.h"
 #include "backend/type_emitter.h"
 #include "backend/variable_emitter.h"
 #include "frontend/cpp_identifier.h"
@@ -51,13 +52,30 @@ public:
         text_ += emit_integer_literal_overloads(c_);
         collector_hooks();
         if (class_mode_ && !c_.is_internal) member_assignment();
+        if (copied_by_assignment())
+            text_ += "    " + name_ + "(const " + name_ +
+                     "& zoq_copy_source);\n    using __zoq_copied_by_assignment = " + name_ + ";\n";
+        return text_ + "};";
+    }
+
+    // The constructors and destructor that the class declares, defined out of it: a body in the class
+    // text marks the class's vtable used in every unit that reads the text, through a precompiled
+    // header too, and each such unit then loads every member of the class.
+    std::string construction_definitions() const {
+        if (!class_mode_) return "";
+        const std::string scope = (context_.unit_definitions ? "" : "inline ") + name_ + "::";
+        std::string text = scope + name_ + "(__zoq_base_construct_tag)";
+        if (script_base_) text += " : " + base_ + "(typename " + base_ + "::__zoq_base_construct_tag{})";
+        text += " {}\n";
+        if (!own_destructor()) text += scope + "~" + name_ + "() { " + finalize_chain + " }\n";
+        if (default_construction_written())
+            text += scope + name_ + "() : " + name_ + "(__zoq_base_construct_tag{}) { this->__zoq_construct(); }\n";
         // A copy is a default object assigned the source, member by member where the class has no copy
         // assignment; no constructor of the class takes the source.
-        if (class_mode_ && default_constructible() && c_.copy_by_assignment)
-            text_ += "    " + name_ + "(const " + name_ + "& zoq_copy_source) : " + name_ +
-                     "() { ::zoq_assign_members(*this, zoq_copy_source); }\n    using __zoq_copied_by_assignment = " +
-                     name_ + ";\n";
-        return text_ + "};";
+        if (copied_by_assignment())
+            text += scope + name_ + "(const " + name_ + "& zoq_copy_source) : " + name_ +
+                    "() { ::zoq_assign_members(*this, zoq_copy_source); }\n";
+        return text + "\n";
     }
 
 private:
@@ -73,9 +91,7 @@ private:
 
     // Creates the object only: fields start empty or value-initialised.
     void tag_constructor() {
-        text_ += "    struct __zoq_base_construct_tag {};\n    explicit " + name_ + "(__zoq_base_construct_tag)";
-        if (script_base_) text_ += " : " + base_ + "(typename " + base_ + "::__zoq_base_construct_tag{})";
-        text_ += " {}\n";
+        text_ += "    struct __zoq_base_construct_tag {};\n    explicit " + name_ + "(__zoq_base_construct_tag);\n";
     }
 
     void implicit_members() {
@@ -96,7 +112,7 @@ private:
             text_ += "    virtual ~" + name_ + "() = default;\n";
             return;
         }
-        text_ += "    virtual ~" + name_ + "() { " + finalize_chain + " }\n    void __zoq_finalize() {";
+        text_ += "    virtual ~" + name_ + "();\n    void __zoq_finalize() {";
         if (script_base_) text_ += " this->" + base_ + "::__zoq_finalize();";
         text_ += " }\n";
     }
@@ -143,7 +159,7 @@ private:
     void construction() {
         text_ += "    template <int ZoqPhase = 0> void __zoq_init_default_fields() {\n" + default_fields_ + "    }\n";
         text_ += "    void __zoq_init_explicit_fields() {\n" + explicit_fields_ + "    }\n";
-        if (!has_constructor_ || c_.implicit_default_construct) default_construction();
+        if (default_construction_written()) default_construction();
         if (c_.implicit_copy_construct) copy_construction();
     }
 
@@ -151,7 +167,7 @@ private:
         text_ += "    void __zoq_construct() {\n        this->__zoq_init_default_fields();\n";
         if (script_base_) text_ += "        this->" + base_ + "::__zoq_construct();\n";
         text_ += "        this->__zoq_init_explicit_fields();\n    }\n";
-        text_ += "    " + name_ + "() : " + name_ + "(__zoq_base_construct_tag{}) { this->__zoq_construct(); }\n";
+        text_ += "    " + name_ + "();\n";
         if (!c_.default_factory_profile.empty() && !c_.default_constructor_profile.empty())
             text_ += "    static ::ZOQ_NativeExecution::stack_construction<&::" + c_.default_factory_profile +
                      ", &::" + c_.default_constructor_profile + "> __zoq_stack_construct();\n";
@@ -226,10 +242,14 @@ private:
         return any_method(c_, [](const IrFunction& m) { return m.name.starts_with("~"); });
     }
 
+    bool default_construction_written() const { return !has_constructor_ || c_.implicit_default_construct; }
+
     bool default_constructible() const {
-        return !has_constructor_ || c_.implicit_default_construct ||
+        return default_construction_written() ||
                any_method(c_, [](const IrFunction& m) { return m.is_constructor && all_defaulted(m); });
     }
+
+    bool copied_by_assignment() const { return class_mode_ && default_constructible() && c_.copy_by_assignment; }
 
     const ClassDeclaration& c_;
     GenerationContext& context_;
@@ -250,6 +270,10 @@ std::string method_calling_name(const IrFunction& method) {
 
 std::string emit_script_class(const ClassDeclaration& declaration, GenerationContext& context) {
     return ClassWriter(declaration, context).run();
+}
+
+std::string emit_class_construction_definitions(const ClassDeclaration& declaration, GenerationContext& context) {
+    return ClassWriter(declaration, context).construction_definitions();
 }
 
 } // namespace ZOQ::Compiler
