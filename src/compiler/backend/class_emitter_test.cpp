@@ -204,6 +204,11 @@ TEST_F(ClassShapes, ConstructionIsDefinedOutOfTheClassText) {
               "::ZOQ_NativeExecution::finalize_source_chain(*this); } }\n"
               "N::N() : N(__zoq_base_construct_tag{}) { this->__zoq_construct(); }\n"
               "N::N(const N& zoq_copy_source) : N() { ::zoq_assign_members(*this, zoq_copy_source); }\n\n");
+    // The glue's classes, which the program and the scripting API library both define, stay inline.
+    class_.is_internal = true;
+    EXPECT_NE(emit_script_class(class_, context).find("    virtual ~N() { if (!this->zoq_source_finalized)"),
+              std::string::npos);
+    EXPECT_EQ(emit_class_construction_definitions(class_, context), "");
 }
 
 TEST_F(ClassShapes, ScriptDestructorAndInterfaceShapes) {
