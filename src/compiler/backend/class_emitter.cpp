@@ -4,6 +4,7 @@
 
 #include "backend/class_member_emitter.h"
 #include "backend/class_operators.h"
+#include "backend/generation_context.h"
 #include "backend/type_emitter.h"
 #include "backend/variable_emitter.h"
 #include "frontend/cpp_identifier.h"
@@ -35,6 +36,7 @@ public:
         : c_(declaration), context_(context), name_(declaration.cpp_name), base_(declaration.base_name),
           script_base_(declaration.has_base_class && !declaration.base_name.empty()),
           class_mode_(!declaration.is_interface && !declaration.declarations_only),
+          out_of_class_(class_mode_ && !declaration.is_internal),
           has_constructor_(any_method(declaration, [&](const IrFunction& m) { return m.name == declaration.name; })) {}
 
     std::string run() {
@@ -51,13 +53,24 @@ public:
         text_ += emit_integer_literal_overloads(c_);
         collector_hooks();
         if (class_mode_ && !c_.is_internal) member_assignment();
-        // A copy is a default object assigned the source, member by member where the class has no copy
-        // assignment; no constructor of the class takes the source.
-        if (class_mode_ && default_constructible() && c_.copy_by_assignment)
-            text_ += "    " + name_ + "(const " + name_ + "& zoq_copy_source) : " + name_ +
-                     "() { ::zoq_assign_members(*this, zoq_copy_source); }\n    using __zoq_copied_by_assignment = " +
-                     name_ + ";\n";
+        if (copied_by_assignment())
+            text_ +=
+                member("", copy_declarator(), copy_body()) + "    using __zoq_copied_by_assignment = " + name_ + ";\n";
         return text_ + "};";
+    }
+
+    // The constructors and destructor that the class declares, defined out of it: a body in the class
+    // text marks the class's vtable used in every unit that reads the text, through a precompiled
+    // header too, and each such unit then loads every member of the class. The glue's classes keep
+    // theirs inline: the program and the scripting API library both define them.
+    std::string construction_definitions() const {
+        if (!out_of_class_) return "";
+        const std::string scope = (context_.unit_definitions ? "" : "inline ") + name_ + "::";
+        std::string text = scope + tag_declarator() + tag_body() + "\n";
+        if (!own_destructor()) text += scope + "~" + name_ + "()" + destructor_body() + "\n";
+        if (default_construction_written()) text += scope + name_ + "()" + default_body() + "\n";
+        if (copied_by_assignment()) text += scope + copy_declarator() + copy_body() + "\n";
+        return text + "\n";
     }
 
 private:
@@ -71,12 +84,33 @@ private:
             text_ += "    using " + c_.base_name + "::" + to_cpp_identifier(inherited) + ";\n";
     }
 
+    // A constructor or destructor in the class text: declared, or defined where it stays inline.
+    std::string member(const std::string& head, const std::string& declarator, const std::string& body) const {
+        return "    " + head + declarator + (out_of_class_ ? ";" : body) + "\n";
+    }
+
     // Creates the object only: fields start empty or value-initialised.
     void tag_constructor() {
-        text_ += "    struct __zoq_base_construct_tag {};\n    explicit " + name_ + "(__zoq_base_construct_tag)";
-        if (script_base_) text_ += " : " + base_ + "(typename " + base_ + "::__zoq_base_construct_tag{})";
-        text_ += " {}\n";
+        text_ += "    struct __zoq_base_construct_tag {};\n" + member("explicit ", tag_declarator(), tag_body());
     }
+
+    std::string tag_declarator() const { return name_ + "(__zoq_base_construct_tag)"; }
+
+    std::string tag_body() const {
+        return (script_base_ ? " : " + base_ + "(typename " + base_ + "::__zoq_base_construct_tag{})" : "") + " {}";
+    }
+
+    std::string destructor_body() const { return std::string(" { ") + finalize_chain + " }"; }
+
+    std::string default_body() const {
+        return " : " + name_ + "(__zoq_base_construct_tag{}) { this->__zoq_construct(); }";
+    }
+
+    // A copy is a default object assigned the source, member by member where the class has no copy
+    // assignment; no constructor of the class takes the source.
+    std::string copy_declarator() const { return name_ + "(const " + name_ + "& zoq_copy_source)"; }
+
+    std::string copy_body() const { return " : " + name_ + "() { ::zoq_assign_members(*this, zoq_copy_source); }"; }
 
     void implicit_members() {
         if (c_.implicit_copy_assignment)
@@ -96,7 +130,7 @@ private:
             text_ += "    virtual ~" + name_ + "() = default;\n";
             return;
         }
-        text_ += "    virtual ~" + name_ + "() { " + finalize_chain + " }\n    void __zoq_finalize() {";
+        text_ += member("virtual ", "~" + name_ + "()", destructor_body()) + "    void __zoq_finalize() {";
         if (script_base_) text_ += " this->" + base_ + "::__zoq_finalize();";
         text_ += " }\n";
     }
@@ -143,7 +177,7 @@ private:
     void construction() {
         text_ += "    template <int ZoqPhase = 0> void __zoq_init_default_fields() {\n" + default_fields_ + "    }\n";
         text_ += "    void __zoq_init_explicit_fields() {\n" + explicit_fields_ + "    }\n";
-        if (!has_constructor_ || c_.implicit_default_construct) default_construction();
+        if (default_construction_written()) default_construction();
         if (c_.implicit_copy_construct) copy_construction();
     }
 
@@ -151,7 +185,7 @@ private:
         text_ += "    void __zoq_construct() {\n        this->__zoq_init_default_fields();\n";
         if (script_base_) text_ += "        this->" + base_ + "::__zoq_construct();\n";
         text_ += "        this->__zoq_init_explicit_fields();\n    }\n";
-        text_ += "    " + name_ + "() : " + name_ + "(__zoq_base_construct_tag{}) { this->__zoq_construct(); }\n";
+        text_ += member("", name_ + "()", default_body());
         if (!c_.default_factory_profile.empty() && !c_.default_constructor_profile.empty())
             text_ += "    static ::ZOQ_NativeExecution::stack_construction<&::" + c_.default_factory_profile +
                      ", &::" + c_.default_constructor_profile + "> __zoq_stack_construct();\n";
@@ -226,10 +260,14 @@ private:
         return any_method(c_, [](const IrFunction& m) { return m.name.starts_with("~"); });
     }
 
+    bool default_construction_written() const { return !has_constructor_ || c_.implicit_default_construct; }
+
     bool default_constructible() const {
-        return !has_constructor_ || c_.implicit_default_construct ||
+        return default_construction_written() ||
                any_method(c_, [](const IrFunction& m) { return m.is_constructor && all_defaulted(m); });
     }
+
+    bool copied_by_assignment() const { return class_mode_ && default_constructible() && c_.copy_by_assignment; }
 
     const ClassDeclaration& c_;
     GenerationContext& context_;
@@ -237,6 +275,7 @@ private:
     const std::string& base_;
     const bool script_base_;
     const bool class_mode_;
+    const bool out_of_class_; // the constructors and destructor are defined out of the class
     const bool has_constructor_;
     std::string text_;
     std::string default_fields_, explicit_fields_, copies_, copy_requirements_, assignments_;
@@ -250,6 +289,10 @@ std::string method_calling_name(const IrFunction& method) {
 
 std::string emit_script_class(const ClassDeclaration& declaration, GenerationContext& context) {
     return ClassWriter(declaration, context).run();
+}
+
+std::string emit_class_construction_definitions(const ClassDeclaration& declaration, GenerationContext& context) {
+    return ClassWriter(declaration, context).construction_definitions();
 }
 
 } // namespace ZOQ::Compiler

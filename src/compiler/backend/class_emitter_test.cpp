@@ -39,8 +39,11 @@ TEST(ClassPass, CarriesBasesCollectionAndCopyFlagsFromTheAnalysis) {
     GenerationContext context;
     const std::string text = emit_script_class(derived, context);
     EXPECT_TRUE(text.starts_with("class B : public virtual ::zoq_managed_object, public ::A, public ::I {\npublic:\n"));
-    EXPECT_NE(text.find("explicit B(__zoq_base_construct_tag) : ::A(typename ::A::__zoq_base_construct_tag{}) {}"),
-              std::string::npos);
+    EXPECT_NE(text.find("    explicit B(__zoq_base_construct_tag);\n"), std::string::npos);
+    EXPECT_TRUE(
+        emit_class_construction_definitions(derived, context)
+            .starts_with("inline B::B(__zoq_base_construct_tag) : ::A(typename ::A::__zoq_base_construct_tag{}) "
+                         "{}\n"));
     EXPECT_TRUE(text.ends_with("};"));
 }
 
@@ -72,10 +75,11 @@ protected:
         return record;
     }
 
+    // The class text, then the definitions of what it only declares.
     std::string text() {
         GenerationContext context;
         class_.name = class_.cpp_name = "N";
-        return emit_script_class(class_, context);
+        return emit_script_class(class_, context) + "\n" + emit_class_construction_definitions(class_, context);
     }
 
     ClassDeclaration class_;
@@ -155,9 +159,10 @@ TEST_F(ClassShapes, IntegerLiteralOverloads) {
 
 TEST_F(ClassShapes, ConstructionMembersFollowTheConstructors) {
     const std::string default_construct = "    void __zoq_construct() {\n";
-    const std::string default_constructor = "    N() : N(__zoq_base_construct_tag{}) { this->__zoq_construct(); }\n";
+    const std::string default_constructor =
+        "inline N::N() : N(__zoq_base_construct_tag{}) { this->__zoq_construct(); }\n";
     const std::string by_assignment =
-        "    N(const N& zoq_copy_source) : N() { ::zoq_assign_members(*this, zoq_copy_source); }\n";
+        "inline N::N(const N& zoq_copy_source) : N() { ::zoq_assign_members(*this, zoq_copy_source); }\n";
     class_.copy_by_assignment = true;
     class_.default_factory_profile = "factory_profile";
     method("N", "void", {{"int32", "x"}});
@@ -178,10 +183,39 @@ TEST_F(ClassShapes, ConstructionMembersFollowTheConstructors) {
     EXPECT_NE(text().find(by_assignment), std::string::npos);
 }
 
+// The class text only declares its constructors and destructor: a body there marks the class's
+// vtable used in every unit that reads the text, and each such unit then loads every member of
+// every class of the program header.
+TEST_F(ClassShapes, ConstructionIsDefinedOutOfTheClassText) {
+    class_.name = class_.cpp_name = "N";
+    class_.has_base_class = true;
+    class_.base_name = "::A";
+    class_.bases = {"::A"};
+    class_.copy_by_assignment = true;
+    GenerationContext context;
+    const std::string written = emit_script_class(class_, context);
+    for (const char* declared : {"    explicit N(__zoq_base_construct_tag);\n", "    virtual ~N();\n", "    N();\n",
+                                 "    N(const N& zoq_copy_source);\n"})
+        EXPECT_NE(written.find(declared), std::string::npos) << declared;
+    context.unit_definitions = true;
+    EXPECT_EQ(emit_class_construction_definitions(class_, context),
+              "N::N(__zoq_base_construct_tag) : ::A(typename ::A::__zoq_base_construct_tag{}) {}\n"
+              "N::~N() { if (!this->zoq_source_finalized) { this->zoq_source_finalized = true; "
+              "::ZOQ_NativeExecution::finalize_source_chain(*this); } }\n"
+              "N::N() : N(__zoq_base_construct_tag{}) { this->__zoq_construct(); }\n"
+              "N::N(const N& zoq_copy_source) : N() { ::zoq_assign_members(*this, zoq_copy_source); }\n\n");
+    // The glue's classes, which the program and the scripting API library both define, stay inline.
+    class_.is_internal = true;
+    EXPECT_NE(emit_script_class(class_, context).find("    virtual ~N() { if (!this->zoq_source_finalized)"),
+              std::string::npos);
+    EXPECT_EQ(emit_class_construction_definitions(class_, context), "");
+}
+
 TEST_F(ClassShapes, ScriptDestructorAndInterfaceShapes) {
     method("~Other");
     std::string written = text();
     EXPECT_EQ(written.find("virtual ~N() {"), std::string::npos);
+    EXPECT_EQ(written.find("N::~N()"), std::string::npos); // the script's destructor is defined with the methods
     EXPECT_NE(written.find("    virtual ~N();\n    void __zoq_finalize();\n"), std::string::npos);
     EXPECT_NE(written.find("void zoq_gc_finalize() override"), std::string::npos);
 

@@ -356,8 +356,10 @@ int main() {
     std::cout << "#include \"api/zoq.hpp\"\n\n";
     for (const TypeDeclaration& type : type_declarations()) std::cout << emit_type_declaration(type, context) << "\n";
     std::cout << "\n";
-    for (const ClassDeclaration& shape : shape_classes()) std::cout << emit_script_class(shape, context) << "\n\n";
-    for (const ClassDeclaration& sample : run_classes()) std::cout << emit_script_class(sample, context) << "\n\n";
+    for (const std::vector<ClassDeclaration>& classes : {shape_classes(), run_classes()})
+        for (const ClassDeclaration& sample : classes)
+            std::cout << emit_script_class(sample, context) << "\n\n"
+                      << emit_class_construction_definitions(sample, context);
     for (const Sample& sample : accessor_samples()) print_sample(sample, context);
     for (const auto& [name, body] : operator_samples())
         print_sample({name.c_str(), "void %(Holder& h)", body}, context);

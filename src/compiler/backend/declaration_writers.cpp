@@ -23,8 +23,11 @@ DeclarationWriters program_declaration_writers() {
     writers.definition = [](IrFunction& function, GenerationContext& context) {
         return emit_function_declaration(function, context);
     };
+    writers.construction = [](ClassDeclaration& record, GenerationContext& context) {
+        return emit_class_construction_definitions(record, context);
+    };
     writers.methods = [](ClassDeclaration& record, GenerationContext& context) {
-        return emit_class_method_definitions(record, context);
+        return emit_class_construction_definitions(record, context) + emit_class_method_definitions(record, context);
     };
     writers.method = [](IrFunction& method, ClassDeclaration& record, GenerationContext& context) {
         return emit_method_definition(method, record, context);

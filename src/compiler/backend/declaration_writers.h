@@ -19,8 +19,10 @@ struct DeclarationWriters {
     std::function<std::string(IrFunction&, GenerationContext&)> definition;          // a free function's definition
     std::function<std::string(IrStatement&, GenerationContext&)> global;             // one global's definition
     std::function<std::string(ClassDeclaration&, GenerationContext&)> script_class;
-    std::function<std::string(ClassDeclaration&, GenerationContext&)> methods; // out-of-class method definitions
+    std::function<std::string(ClassDeclaration&, GenerationContext&)> methods; // every out-of-class definition
     std::function<std::string(IrFunction&, ClassDeclaration&, GenerationContext&)> method; // one of them
+    // The constructors and destructor among them that no script method writes, before the methods.
+    std::function<std::string(ClassDeclaration&, GenerationContext&)> construction;
     std::function<std::string(TypeDeclaration&, GenerationContext&)> type;
 };
 

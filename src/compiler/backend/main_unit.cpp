@@ -489,6 +489,8 @@ private:
         if (declaration.kind != declaration_class) return;
         ClassDeclaration& record = *declaration.class_declaration;
         if (record.file != file || record.declarations_only) return;
+        if (const std::string construction = emit_.class_construction(record); !construction.empty())
+            chunks.push_back(construction);
         for (const ClassMember& member : record.members) {
             if (!member.method || !member.method->has_definition || member.method->is_abstract) continue;
             const std::string text = emit_.method_definition(*member.method, record);

@@ -110,8 +110,13 @@ DeclarationWriters writers(bool large) {
         return std::string(context.unit_definitions ? "" : "inline ") + "void " + record.cpp_name + "::" + method.name +
                "() {}";
     };
-    result.methods = [method = result.method](ClassDeclaration& record, GenerationContext& context) {
-        return method(*record.members[0].method, record, context) + "\n";
+    result.construction = [](ClassDeclaration& record, GenerationContext& context) {
+        return std::string(context.unit_definitions ? "" : "inline ") + record.cpp_name + "::" + record.cpp_name +
+               "() {}\n\n";
+    };
+    result.methods = [method = result.method, construction = result.construction](ClassDeclaration& record,
+                                                                                  GenerationContext& context) {
+        return construction(record, context) + method(*record.members[0].method, record, context) + "\n";
     };
     result.type = [](TypeDeclaration& type, GenerationContext&) { return "enum class " + type.name + " {};"; };
     return result;

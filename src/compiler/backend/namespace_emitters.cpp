@@ -114,6 +114,10 @@ std::string DeclarationEmitters::forward_declaration(IrFunction& function, bool 
                              : write(writers_.prototype, "function emission", function, context_);
 }
 
+std::string DeclarationEmitters::class_construction(ClassDeclaration& record) {
+    return write(writers_.construction, "class emission", record, context_);
+}
+
 std::string DeclarationEmitters::class_method_definitions(ClassDeclaration& record) {
     return write(writers_.methods, "class emission", record, context_);
 }
@@ -123,7 +127,7 @@ std::string DeclarationEmitters::method_definition(IrFunction& method, ClassDecl
 }
 
 std::string DeclarationEmitters::class_definitions(ClassDeclaration& record) {
-    std::string text;
+    std::string text = class_construction(record);
     for (ClassMember& member : record.members)
         if (member.method) text += method_definition(*member.method, record) + "\n";
     return text;

@@ -36,9 +36,10 @@ public:
     std::string class_definition(ClassDeclaration& record); // empty when already written
     std::string function_declaration(IrFunction& function);
     std::string forward_declaration(IrFunction& function, bool default_arguments);
-    std::string class_method_definitions(ClassDeclaration& record);
+    std::string class_method_definitions(ClassDeclaration& record); // every out-of-class definition
+    std::string class_construction(ClassDeclaration& record);       // the constructors among them
     std::string method_definition(IrFunction& method, ClassDeclaration& record);
-    std::string class_definitions(ClassDeclaration& record); // every method, each followed by "\n"
+    std::string class_definitions(ClassDeclaration& record); // the constructors, then every method + "\n"
     std::string global_definition(IrStatement& variable);
     std::string global_definitions(const ProgramDeclaration& variables);
 

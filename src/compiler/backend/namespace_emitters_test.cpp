@@ -31,6 +31,9 @@ struct Emitters {
         writers.method = [](IrFunction& method, ClassDeclaration& record, GenerationContext&) {
             return "void " + record.cpp_name + "::" + method.name + "() {}";
         };
+        writers.construction = [](ClassDeclaration& record, GenerationContext&) {
+            return record.cpp_name + "::" + record.cpp_name + "() {}\n";
+        };
     }
 };
 
@@ -111,7 +114,7 @@ TEST(NamespaceEmitters, FileDefinitionsGatherOneFileAcrossNestedNamespaces) {
     outer.children.back().class_declaration = &task;
     Emitters emitters;
     EXPECT_EQ(emitters.emit.namespace_file_definitions(outer, "a.zoq"),
-              "namespace n {\nvoid a_function() {}\nvoid Task::run() {}\n}");
+              "namespace n {\nvoid a_function() {}\nTask::Task() {}\nvoid Task::run() {}\n}");
     EXPECT_EQ(emitters.emit.namespace_file_definitions(outer, "b.zoq"),
               "namespace n {\nnamespace m {\nvoid b_function() {}\n}\n}");
     std::vector<std::string> files{"b.zoq"};
