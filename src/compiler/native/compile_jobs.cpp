@@ -328,7 +328,7 @@ std::vector<size_t> compile_order(size_t jobs, size_t program_units) {
 }
 
 uint32_t compile_thread_count(uint32_t jobs_setting, uint32_t processors, size_t job_count) {
-    uint32_t threads = jobs_setting != 0 ? jobs_setting : processors < 4 ? 1 : processors < 8 ? 2 : 3;
+    uint32_t threads = jobs_setting != 0 ? jobs_setting : processors < 4 ? 1 : 2;
     if (threads > job_count) threads = static_cast<uint32_t>(job_count);
     return threads;
 }

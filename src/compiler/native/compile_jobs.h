@@ -57,10 +57,7 @@ void run_compile_workers(const CompileWorkerContext& context, uint32_t threads);
 std::vector<size_t> compile_order(size_t jobs, size_t program_units);
 
 // The number of compile threads: the setting, or by default one on machines
-// with fewer than four processors, two with fewer than eight and three
-// otherwise, so that a unit can start its front end as soon as the one before
-// has parsed, while that one generates its module and the one before it its
-// parts; never above the jobs.
+// with fewer than four processors and two otherwise; never above the jobs.
 uint32_t compile_thread_count(uint32_t jobs_setting, uint32_t processors, size_t job_count);
 
 } // namespace ZOQ::Compiler

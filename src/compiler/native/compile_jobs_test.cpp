@@ -527,7 +527,7 @@ TEST(CompileJobs, ThreadCount) {
         size_t jobs;
         uint32_t threads;
     };
-    const Case cases[] = {{0, 2, 5, 1},  {0, 3, 5, 1}, {0, 8, 5, 3}, {0, 8, 1, 1},
+    const Case cases[] = {{0, 2, 5, 1},  {0, 3, 5, 1}, {0, 8, 5, 2}, {0, 8, 1, 1},
                           {16, 8, 3, 3}, {4, 1, 9, 4}, {0, 8, 0, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(compile_thread_count(c.setting, c.processors, c.jobs), c.threads)
