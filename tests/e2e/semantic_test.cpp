@@ -2891,6 +2891,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "int scale(int a) { return a; }\nint scale(int a, int b) { return a; }\n"
          "void main() { println(@scale is null); }\n",
          "3 (30)", "Multiple matching signatures to '::scale'"},
+        {"ref_into_class_handle", "class A {}\nvoid main() { ref@ r = A(); A@ x = r; }\n", "2 (36)",
+         "Can't implicitly convert from 'ref' to 'A@&'."},
         {"empty_switch", "void main() { int v = 1; switch (v) {} }\n", "1 (26)", "Empty switch statement"},
     };
     for (const Invalid& c : cases) {

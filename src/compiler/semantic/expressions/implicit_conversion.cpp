@@ -203,8 +203,11 @@ bool reaches_object(const Expr* expression, const ExprResult& value, const Seman
     // value like any other, not the function it names.
     const std::string& name = value.type.name;
     const bool function_value = value.kind == symbol_function && !node_cast<const CallExpr>(expression);
-    if (function_value || (name == "var" && !value.type.is_handle) || name == "any" || name == "?" || name == "ref" ||
-        name == "void" || (name.find('<') != std::string::npos && !weak_reference_target(value.type)))
+    // A ref reaches a handle of a class only through a cast.
+    const bool ref_into_handle = name == "ref" && target.is_handle && !target.is_array && target.name != "ref";
+    if (function_value || (name == "var" && !value.type.is_handle) || name == "any" || name == "?" ||
+        (name == "ref" && !ref_into_handle) || name == "void" ||
+        (name.find('<') != std::string::npos && !weak_reference_target(value.type)))
         return true;
     if (conversion_cost(value, target, model) >= 0) return true;
     return (site == conversion_into_variable || site == conversion_into_assigned) && !target.is_handle &&
@@ -374,6 +377,7 @@ std::string conversion_source_text(const Expr* expression, const ExprResult& val
     SemanticType type = value.type;
     type.reference = reference_none;
     if (type.name == "null") return "<null handle>";
+    if (type.name == "ref" && !type.is_array) return "ref"; // shown as the value it is
     // A dictionary's element is its value type.
     if (const auto* index = node_cast<const IndexExpr>(expression); index && type.name == "var" && !type.is_array) {
         const ExprResult* object = model.expression_results.find(index->object.get());
