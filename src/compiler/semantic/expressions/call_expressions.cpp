@@ -190,9 +190,8 @@ bool names_function(const ExprResult& value, const Expr* node) {
 
 // The engine's dictionary, ref, weak references and grids, which convert to no number or string.
 bool is_builtin_container(const SemanticType& type) {
-    std::string cell;
-    return type.name == "dictionary" || type.name == "ref" || weak_reference_target(type) ||
-           (!type.is_array && strip_template_wrapper(type.name, "grid", cell));
+    return (!type.is_array && is_builtin_object_name(type.name) && type.name != "any") || type.name == "ref" ||
+           weak_reference_target(type);
 }
 
 // The record of a type, of a template instance its template's.
