@@ -704,6 +704,14 @@ void pass_copy_to_mutable_reference(Expr& operand, const ExprResult& value) {
     operand.annotate().copy_slot = true;
 }
 
+void pass_to_mutable_copy_assignment(Expr& operand, const ExprResult& value) {
+    if (value.type.is_handle) operand.annotate().implicit_cast_to_value = true;
+    if (value.type.is_const || value.type.is_handle)
+        operand.annotate().copy_slot = true;
+    else if (!is_writable(value))
+        operand.annotate().reference_slot = true;
+}
+
 const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const CompilationModel& model,
                                             bool& declares_assignment) {
     declares_assignment = compiler_options().always_impl_default_copy == 2;

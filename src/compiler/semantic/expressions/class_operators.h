@@ -23,6 +23,9 @@ struct SemanticType;
 // A read-only or temporary object given to a copy operation's non-const reference: passed as a
 // copy, as an "&in" parameter takes it.
 void pass_copy_to_mutable_reference(Expr& operand, const ExprResult& value);
+// "=" gives a copy assignment of a non-const reference a temporary itself, and the object behind a
+// handle or a read-only one as a copy.
+void pass_to_mutable_copy_assignment(Expr& operand, const ExprResult& value);
 
 const FunctionInfo* find_copy_assign_method(const ClassInfo& record, const CompilationModel& model,
                                             bool& declares_assignment);

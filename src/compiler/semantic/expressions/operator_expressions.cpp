@@ -448,8 +448,7 @@ bool assigns_from_handle(const ClassInfo& record, const ExprResult& right, const
 }
 
 // "=" of an object of the class to a value of it, or to the object behind a handle: the class's
-// copy assignment is required where it declares assignments; a read-only or temporary object is
-// given to a copy assignment of a non-const reference as a copy, as its "&in" parameter takes it.
+// copy assignment is required where it declares assignments.
 void check_copy_assignment(const AnalysisContext& context, BinaryExpr& binary, const ClassInfo& record,
                            const ExprResult& right, const std::string& scope, CompilationModel& model) {
     if (record.is_api || !record.is_class || !right.has_type || right.type.is_array) return;
@@ -462,7 +461,7 @@ void check_copy_assignment(const AnalysisContext& context, BinaryExpr& binary, c
                      "' for value assignment");
         return;
     }
-    if (copies_from_mutable_only(record, model)) pass_copy_to_mutable_reference(*binary.right, right);
+    if (copies_from_mutable_only(record, model)) pass_to_mutable_copy_assignment(*binary.right, right);
 }
 
 void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
