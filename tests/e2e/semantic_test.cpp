@@ -2893,6 +2893,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "3 (30)", "Multiple matching signatures to '::scale'"},
         {"ref_into_class_handle", "class A {}\nvoid main() { ref@ r = A(); A@ x = r; }\n", "2 (36)",
          "Can't implicitly convert from 'ref' to 'A@&'."},
+        {"weak_reference_made_of_other_class",
+         "class A {}\nclass B {}\nvoid main() { B b; weakref<A> w; w = weakref<A>(b); }\n", "3 (38)",
+         "No matching signatures to 'weakref<A>(B&)'"},
+        {"cast_shown_as_handle_value", "class A {}\nvoid f(int x) {}\nvoid main() { A a; f(cast<A>(a)); }\n", "3 (20)",
+         "No matching signatures to 'f(A@)'"},
         {"empty_switch", "void main() { int v = 1; switch (v) {} }\n", "1 (26)", "Empty switch statement"},
     };
     for (const Invalid& c : cases) {

@@ -612,14 +612,23 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         if (renamed) name.texts.write().cpp_text = instance;
     }
     if (!name.texts->type_text.empty()) return array_construction(site, name);
+    const auto unmatched = [&] {
+        report_error(site.model, name.file.empty() ? context_file(site.context) : name.file.str(), name.line,
+                     name.column,
+                     "No matching signatures to '" + written + "(" + argument_list_text(site, true, true) + ")'");
+        return ExprResult();
+    };
     if (std::string cell; strip_template_wrapper(written, "grid", cell)) {
         const SemanticType grid = resolve_type_text(written);
         if (site.model.diagnostics.size() != errors_before) return ExprResult();
         if (template_constructor_takes(grid, site.arguments, site.model)) return typed(grid);
-        report_error(site.model, name.file.empty() ? context_file(site.context) : name.file.str(), name.line,
-                     name.column,
-                     "No matching signatures to '" + written + "(" + argument_list_text(site, true, true) + ")'");
+        unmatched();
     }
+    // A weak reference is made empty or from one value that converts to its handle.
+    if (const auto target = weak_reference_target(resolve_type_text(written));
+        target && !site.arguments.empty() &&
+        (site.arguments.size() > 1 || conversion_cost(site.arguments[0], *target, site.model) < 0))
+        return unmatched();
     // A local variable or a field hides the functions of its name.
     const bool hidden =
         !name.is_global_scope && callee.has_type &&
