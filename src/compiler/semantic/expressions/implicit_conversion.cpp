@@ -387,6 +387,8 @@ std::string conversion_source_text(const Expr* expression, const ExprResult& val
     const auto* call = node_cast<const CallExpr>(expression);
     // A constructed object shows as a handle, except one made from a single value, a conversion.
     if (call && call->constructor_call && call->arguments.size() != 1) type.is_handle = true;
+    // A cast's handle is a value of its own.
+    if (type.is_handle && node_cast<const CastExpr>(expression)) return script_type_name(type);
     if (type.is_handle || type.is_array || is_object_type(type, model)) return script_type_name(type) + "&";
     if (constants_as_const)
         type.is_const = type.is_const || node_cast<const StringExpr>(expression) || value.kind == symbol_enum_value ||
@@ -428,9 +430,11 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         return script_type_name(shown) +
                (site == conversion_into_variable || site == conversion_into_assigned ? "&" : "");
     };
-    // A const object or array, or a handle to one, never loses its const; a ref keeps no constness.
-    const bool ref = target.name == "ref" && !target.is_array;
-    if (target.is_handle && !target.is_const && !ref && value.type.is_const && target.is_array == value.type.is_array &&
+    // A const object or array, or a handle to one, never loses its const; a ref or a dictionary value
+    // keeps no constness.
+    const bool unqualified = (target.name == "ref" || target.name == "var") && !target.is_array;
+    if (target.is_handle && !target.is_const && !unqualified && value.type.is_const &&
+        target.is_array == value.type.is_array &&
         (value.type.is_handle || value.type.is_array || is_object_type(value.type, model))) {
         SemanticType source = value.type;
         source.reference = reference_none;
