@@ -77,10 +77,9 @@ public:
     }
     // A handle of a container the SDK declares a conversion to (json_object@, json_array@): the one held.
     template <class U, class V = var>
-    requires(zoq_is_handle<U>::value&& requires(const V& value) {
+    requires(zoq_is_handle<U>::value && requires(const V& value) {
         { zoq_handle_conversion(value, std::type_identity<U>{}) } -> std::same_as<U>;
-    })
-    operator U() const {
+    }) operator U() const {
         return zoq_handle_conversion(static_cast<const V&>(*this), std::type_identity<U>{});
     }
     bool empty() const { return !value_.has_value(); }
@@ -95,8 +94,7 @@ public:
     // Numbers compare by value, strings by their bytes; other values are equal only when both are empty.
     int opCmp(const var& other) const {
         if (get_is_string() && other.get_is_string()) {
-            const int order =
-                std::any_cast<const string&>(value_).str().compare(std::any_cast<const string&>(other.value_).str());
+            const int order = std::any_cast<const string&>(value_).str().compare(std::any_cast<const string&>(other.value_).str());
             return (order > 0) - (order < 0);
         }
         if ((get_is_numeric() || get_is_boolean()) && (other.get_is_numeric() || other.get_is_boolean())) {
@@ -192,7 +190,7 @@ template <class T>
 concept zoq_var_operand = zoq_var_view<std::remove_cvref_t<T>>::value;
 template <class T>
 concept zoq_var_peer = zoq_var_operand<T> || std::is_arithmetic_v<std::remove_cvref_t<T>> ||
-    std::is_enum_v<std::remove_cvref_t<T>> || std::is_same_v<std::remove_cvref_t<T>, string>;
+                       std::is_enum_v<std::remove_cvref_t<T>> || std::is_same_v<std::remove_cvref_t<T>, string>;
 
 namespace zoq_var_detail {
 template <class T>
@@ -252,8 +250,8 @@ int compare(const L& left, const R& right) {
 } // namespace zoq_var_detail
 
 template <class L, class R>
-requires(zoq_var_operand<L> || zoq_var_operand<R>) && zoq_var_peer<L>&& zoq_var_peer<R> auto operator+(const L& left,
-                                                                                                       const R& right) {
+    requires(zoq_var_operand<L> || zoq_var_operand<R>) && zoq_var_peer<L> && zoq_var_peer<R>
+auto operator+(const L& left, const R& right) {
     if constexpr (std::is_same_v<L, string> || std::is_same_v<R, string>) {
         return zoq_var_detail::text(zoq_var_detail::value(left)) + zoq_var_detail::text(zoq_var_detail::value(right));
     } else {
@@ -263,20 +261,20 @@ requires(zoq_var_operand<L> || zoq_var_operand<R>) && zoq_var_peer<L>&& zoq_var_
         return zoq_var_detail::apply(left, right, [](auto a, auto b) { return a + b; });
     }
 }
-#define ZOQ_VAR_OPERATOR(symbol)                                                                                       \
-    template <class L, class R>                                                                                        \
-    requires(zoq_var_operand<L> || zoq_var_operand<R>) &&                                                              \
-        zoq_var_peer<L>&& zoq_var_peer<R> var operator symbol(const L& left, const R& right) {                         \
-        return zoq_var_detail::apply(left, right, [](auto a, auto b) { return a symbol b; });                          \
+#define ZOQ_VAR_OPERATOR(symbol)                                                                                   \
+    template <class L, class R>                                                                                    \
+        requires(zoq_var_operand<L> || zoq_var_operand<R>) && zoq_var_peer<L> && zoq_var_peer<R>                   \
+    var operator symbol(const L& left, const R& right) {                                                           \
+        return zoq_var_detail::apply(left, right, [](auto a, auto b) { return a symbol b; });                     \
     }
 ZOQ_VAR_OPERATOR(-)
 ZOQ_VAR_OPERATOR(*)
 #undef ZOQ_VAR_OPERATOR
-#define ZOQ_VAR_COMPARISON(symbol)                                                                                     \
-    template <class L, class R>                                                                                        \
-    requires(zoq_var_operand<L> || zoq_var_operand<R>) &&                                                              \
-        zoq_var_peer<L>&& zoq_var_peer<R> bool operator symbol(const L& left, const R& right) {                        \
-        return zoq_var_detail::compare(left, right) symbol 0;                                                          \
+#define ZOQ_VAR_COMPARISON(symbol)                                                                                 \
+    template <class L, class R>                                                                                    \
+        requires(zoq_var_operand<L> || zoq_var_operand<R>) && zoq_var_peer<L> && zoq_var_peer<R>                   \
+    bool operator symbol(const L& left, const R& right) {                                                          \
+        return zoq_var_detail::compare(left, right) symbol 0;                                                      \
     }
 ZOQ_VAR_COMPARISON(==)
 ZOQ_VAR_COMPARISON(!=)
@@ -286,14 +284,14 @@ ZOQ_VAR_COMPARISON(>)
 ZOQ_VAR_COMPARISON(>=)
 #undef ZOQ_VAR_COMPARISON
 
-#define ZOQ_VAR_METHOD(method, helper)                                                                                 \
-    template <class R>                                                                                                 \
-    var var::method(const R& other) const {                                                                            \
-        return zoq_var_detail::apply(*this, other, [](auto a, auto b) { return helper(a, b); });                       \
-    }                                                                                                                  \
-    template <class R>                                                                                                 \
-    var var::method##_r(const R& other) const {                                                                        \
-        return zoq_var_detail::apply(other, *this, [](auto a, auto b) { return helper(a, b); });                       \
+#define ZOQ_VAR_METHOD(method, helper)                                                                             \
+    template <class R>                                                                                             \
+    var var::method(const R& other) const {                                                                        \
+        return zoq_var_detail::apply(*this, other, [](auto a, auto b) { return helper(a, b); });                  \
+    }                                                                                                              \
+    template <class R>                                                                                             \
+    var var::method##_r(const R& other) const {                                                                    \
+        return zoq_var_detail::apply(other, *this, [](auto a, auto b) { return helper(a, b); });                  \
     }
 ZOQ_VAR_METHOD(opDiv, zoq_divide)
 ZOQ_VAR_METHOD(opMod, zoq_modulo)
@@ -312,10 +310,11 @@ var& var::operator*=(const R& other) {
     return *this = *this * other;
 }
 // A number variable compounded with a var takes the var result as its own type, as t = t + r does.
-#define ZOQ_VAR_NUMBER_COMPOUND(symbol)                                                                                \
-    template <class T>                                                                                                 \
-    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) T& operator symbol##=(T& left, const var& right) {   \
-        return left = static_cast<T>(left symbol right);                                                               \
+#define ZOQ_VAR_NUMBER_COMPOUND(symbol)                                                                            \
+    template <class T>                                                                                             \
+        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)                                              \
+    T& operator symbol##=(T& left, const var& right) {                                                             \
+        return left = static_cast<T>(left symbol right);                                                           \
     }
 ZOQ_VAR_NUMBER_COMPOUND(+)
 ZOQ_VAR_NUMBER_COMPOUND(-)
@@ -334,7 +333,8 @@ inline var var::operator--(int) {
     return old;
 }
 template <class V>
-requires std::is_same_v<V, var> string::string(const V& value) : string(zoq_var_detail::text(value)) {}
+    requires std::is_same_v<V, var>
+string::string(const V& value) : string(zoq_var_detail::text(value)) {}
 inline var var::operator-() const {
     return zoq_var_detail::with_number(*this, [](auto a) { return -a; });
 }
