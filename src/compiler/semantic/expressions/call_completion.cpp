@@ -122,6 +122,17 @@ void pass_output_property(CallSite& site, Expr* argument, const ExprResult& valu
         report_unwritable_index(site.context, *index, index->setter_index_reference, site.model);
 }
 
+// The object behind the handle that a cast method gives is the one a copied parameter takes: it
+// is not copied.
+void adopt_cast_object(Expr& argument, std::string& wrapper) {
+    const std::string& method = argument.annotations().implicit_cast_method;
+    if (method.empty() || method == "get" || !wrapper.starts_with("::zoq_owned_value<") ||
+        wrapper.ends_with("::zoq_adopt"))
+        return;
+    argument.annotate().implicit_cast_to_value = false;
+    wrapper += "::zoq_adopt";
+}
+
 // The rules that tie one argument to its parameter.
 class ArgumentBinding {
 public:
@@ -147,6 +158,7 @@ public:
         adopt_new_object(argument, value, type, wrapper, site.model);
         if (passes_handle_conversion(value, type)) argument->annotate().implicit_cast_to_value = true;
         record_implicit_cast(argument, value, type, site.model);
+        adopt_cast_object(*argument, wrapper);
         if (value.kind == symbol_function && wrapper.empty() && type.is_handle && !function.is_api) {
             // The function becomes a handle of the funcdef, made by a cast that takes no const.
             SemanticType handle = type;
