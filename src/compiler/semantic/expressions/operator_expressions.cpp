@@ -268,6 +268,16 @@ bool assigns_const_object(const BinaryExpr& binary, const ExprResult& left, cons
     return left.type.is_const && (left.type.is_handle || object);
 }
 
+// "@d[key] = h" of a const dictionary, whose values take no handle.
+bool rebinds_const_dictionary_value(const BinaryExpr& binary, const CompilationModel& model) {
+    const auto* handle = node_cast<const UnaryExpr>(binary.left.get());
+    const auto* index =
+        handle && handle->op == TokenKind::at ? node_cast<const IndexExpr>(handle->operand.get()) : nullptr;
+    const ExprResult* object = index ? model.expression_results.find(index->object.get()) : nullptr;
+    return object && object->has_type && object->type.is_const && !object->type.is_array &&
+           object->type.name == "dictionary";
+}
+
 void check_assignment_target(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              CompilationModel& model) {
     if (has_mixed_number_branches(binary.left.get(), model)) {
@@ -282,6 +292,11 @@ void check_assignment_target(const AnalysisContext& context, const BinaryExpr& b
         handle && handle->op == TokenKind::at && node_cast<const CastExpr>(handle->operand.get())) {
         const SourcePosition at = expression_start_position(binary.left.get());
         report_error(model, context_file(context), at.line, at.column, "Not a valid reference");
+        return;
+    }
+    if (rebinds_const_dictionary_value(binary, model)) {
+        error_at(context, model, binary,
+                 "No appropriate opHndlAssign method found in 'const dictionaryValue' for handle assignment");
         return;
     }
     if (is_not_lvalue(binary.left.get(), model) || rebinds_no_handle_variable(binary.left.get(), model)) {
