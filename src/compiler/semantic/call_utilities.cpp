@@ -97,6 +97,12 @@ bool names_function(const Expr* node, const ExprResult& value) {
            unqualified_name(value.symbol) == unqualified_name(std::string(identifier->name));
 }
 
+ExprResult call_result_value(const Expr* node, const ExprResult& value) {
+    ExprResult result = value;
+    if (node_cast<const CallExpr>(node) && result.kind == symbol_function) result.kind = symbol_none;
+    return result;
+}
+
 const Expr* without_handle_mark(const Expr* node) {
     return is_handle_expression(node) ? static_cast<const UnaryExpr*>(node)->operand.get() : node;
 }

@@ -33,6 +33,8 @@ bool is_c_math_function_name(const FunctionInfo& function);
 bool is_builtin_type_name(const std::string& name);
 // A bare function name (not a property's get accessor) used as a value.
 bool names_function(const Expr* node, const ExprResult& value);
+// A call's result as a value: not the function it names.
+ExprResult call_result_value(const Expr* node, const ExprResult& value);
 // The operand of "@x"; any other node itself.
 const Expr* without_handle_mark(const Expr* node);
 // A function named as an argument, bare or written "@f": a handle of the function, no value of

@@ -150,7 +150,7 @@ public:
         if (function.is_api && type.reference == reference_out && !is_primitive_or_enum_value(type, scope, site.model))
             site.call.resolution.write().out_object_parameters[j] = true;
         if (!copy_member) wrapper = owned_value_type_text(type, scope, site.model);
-        if (converts_through_script_constructor(value, type, site.model)) {
+        if (converts_through_script_constructor(call_result_value(argument, value), type, site.model)) {
             wrapper = constructed_argument_wrapper(type, wrapper, scope, site.model);
             constructed.resize(site.call.arguments.size());
             constructed[a] = true;

@@ -613,7 +613,7 @@ void construct_handle_target(Expr* expression, const ExprResult& value, const Se
     object.is_handle = false;
     object.is_const = false;
     object.reference = reference_none;
-    if (converts_through_script_constructor(value, object, model))
+    if (converts_through_script_constructor(call_result_value(expression, value), object, model))
         expression->annotate().constructed_handle = scoped_cpp_type_text(object, "", model);
 }
 
