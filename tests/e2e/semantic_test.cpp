@@ -2893,6 +2893,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "3 (30)", "Multiple matching signatures to '::scale'"},
         {"ref_into_class_handle", "class A {}\nvoid main() { ref@ r = A(); A@ x = r; }\n", "2 (36)",
          "Can't implicitly convert from 'ref' to 'A@&'."},
+        {"typedef_number_cast_without_value", "typedef double real;\nvoid main() { double r = real(); }\n", "2 (30)",
+         "A cast operator has one argument"},
         {"handle_into_const_dictionary",
          "class A {}\nvoid main() { const dictionary d; A a; A@ h = a; @d[\"a\"] = h; }\n", "2 (58)",
          "No appropriate opHndlAssign method found in 'const dictionaryValue' for handle assignment"},

@@ -682,6 +682,11 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         const SemanticType named =
             through_typedef(resolve_type_text(scope_independent_name(site.model, type->name)), site.model);
         const bool number = type->is_typedef && is_primitive_type_name(named.name) && named.name != "void";
+        if (number && site.arguments.size() != 1) {
+            report_error(site.model, context_file(site.context), call.open_position.line, call.open_position.column,
+                         "A cast operator has one argument");
+            return typed(named);
+        }
         if (number) {
             check_converted_argument(site, {name.line, name.column}, named, script_type_name(named));
             convert_explicitly(site, named);
