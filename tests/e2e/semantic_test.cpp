@@ -2893,6 +2893,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "3 (30)", "Multiple matching signatures to '::scale'"},
         {"ref_into_class_handle", "class A {}\nvoid main() { ref@ r = A(); A@ x = r; }\n", "2 (36)",
          "Can't implicitly convert from 'ref' to 'A@&'."},
+        {"const_cast_object_without_copy",
+         "class F { F(int v) {} }\nclass B { F@ f = F(1); const F@ opImplCast() { return f; } }\n"
+         "void keep(F f) {}\nvoid main() { B b; keep(b); }\n",
+         "4 (20)", "No matching signatures to 'keep(B&)'"},
         {"typedef_number_cast_without_value", "typedef double real;\nvoid main() { double r = real(); }\n", "2 (30)",
          "A cast operator has one argument"},
         {"handle_into_const_dictionary",

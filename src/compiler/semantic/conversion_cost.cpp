@@ -10,6 +10,7 @@
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/statements/constructor_resolution.h"
 #include "semantic/type_predicates.h"
 
 namespace ZOQ::Compiler {
@@ -198,9 +199,17 @@ std::optional<int32_t> direct_rule_cost(const ExprResult& v, const SemanticType&
         return !p.is_array && same_class(model, given->name, p.name) && (!p.is_handle || p.is_const || !given->is_const)
                    ? 10
                    : -1;
-    // An opImplCast that gives a const handle gives no handle to a non-const object.
-    if (const FunctionInfo* cast = find_implicit_cast_method(t, p, model))
-        return cast->return_type.is_const && p.is_handle && !p.is_const ? -1 : 10;
+    // An opImplCast that gives a const handle gives no handle to a non-const object, nor a copy that
+    // a class without a default constructor cannot make.
+    if (const FunctionInfo* cast = find_implicit_cast_method(t, p, model)) {
+        if (!cast->return_type.is_const || (p.is_handle && p.is_const)) return 10;
+        const ClassInfo* record = p.is_handle ? nullptr : global_class(model, p.name);
+        const bool copied = p.reference == reference_none || (p.reference == reference_in && !p.is_const);
+        return p.is_handle ||
+                       (copied && is_script_class(record) && copies_through_missing_default_constructor(*record, model))
+                   ? -1
+                   : 10;
+    }
     if (!t.is_array && !p.is_array && derives_from(model, p.name, t.name)) return !t.is_handle && p.is_handle ? 2 : 1;
     // A function handle is one of every funcdef of its signature.
     if (const ClassInfo* given = t.is_array ? nullptr : global_class(model, t.name),

@@ -8,6 +8,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/conversion_operators.h"
 #include "semantic/cpp_names.h"
 #include "semantic/discarded_out_argument.h"
 #include "semantic/expression_text.h"
@@ -123,12 +124,15 @@ void pass_output_property(CallSite& site, Expr* argument, const ExprResult& valu
 }
 
 // The object behind the handle that a cast method gives is the one a copied parameter takes: it
-// is not copied.
-void adopt_cast_object(Expr& argument, std::string& wrapper) {
+// is not copied (a const one is).
+void adopt_cast_object(Expr& argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,
+                       const CompilationModel& model) {
     const std::string& method = argument.annotations().implicit_cast_method;
     if (method.empty() || method == "get" || !wrapper.starts_with("::zoq_owned_value<") ||
         wrapper.ends_with("::zoq_adopt"))
         return;
+    const FunctionInfo* cast = find_implicit_cast_method(value.type, type, model);
+    if (!cast || cast->return_type.is_const) return;
     argument.annotate().implicit_cast_to_value = false;
     wrapper += "::zoq_adopt";
 }
@@ -158,7 +162,7 @@ public:
         adopt_new_object(argument, value, type, wrapper, site.model);
         if (passes_handle_conversion(value, type)) argument->annotate().implicit_cast_to_value = true;
         record_implicit_cast(argument, value, type, site.model);
-        adopt_cast_object(*argument, wrapper);
+        adopt_cast_object(*argument, value, type, wrapper, site.model);
         if (value.kind == symbol_function && wrapper.empty() && type.is_handle && !function.is_api) {
             // The function becomes a handle of the funcdef, made by a cast that takes no const.
             SemanticType handle = type;
