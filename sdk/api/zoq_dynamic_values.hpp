@@ -563,7 +563,8 @@ public:
     uint opForBegin() const { return 0; }
     bool opForEnd(uint index) const { return index >= values_.size(); }
     uint opForNext(uint index) const { return index + 1; }
-    const var& opForValue0(uint index) const { return std::next(values_.begin(), index)->second; }
+    // A copy, so that a loop variable of a var handle holds one too.
+    var opForValue0(uint index) const { return std::next(values_.begin(), index)->second; }
     const string& opForValue1(uint index) const { return std::next(values_.begin(), index)->first; }
     string serialize() const;
     void zoq_write_text(std::ostream& output, int depth) const {

@@ -564,6 +564,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"compound_add_to_grid", "void main() { grid<int> g(2, 2); g -= 1; }\n", "1 (34)",
          "Illegal operation on 'grid<int>&'"},
         {"compound_add_to_any", "void main() { any a; a += 1; }\n", "1 (22)", "Illegal operation on 'any&'"},
+        // foreach alone iterates a dictionary: its iteration methods are not members.
+        {"dictionary_iteration_begin_called", "void main() { dictionary d; d.opForBegin(); }\n", "1 (31)",
+         "No matching symbol 'opForBegin'"},
+        {"dictionary_iteration_key_called_through_a_handle",
+         "void main() { dictionary@ h = dictionary(); string k = h.opForValue1(0); }\n", "1 (58)",
+         "No matching symbol 'opForValue1'"},
         {"dictionary_number_key", "void main() { dictionary d; println(d[2147483648]); }\n", "1 (38)",
          "No matching signatures to 'dictionary::opIndex(const int64)'"},
         {"funcdef_of_other_method",
