@@ -5,6 +5,21 @@
 // ---------------------------------------------------------------------------------------------
 // Dynamic values: var, any, ref, weakref, grid and dictionary
 
+// An object that handles can reach, which a var holds by value in an owner of its own: a handle taken of
+// the value shares it, and a copy of the var copies it.
+template <class D>
+concept zoq_var_object = zoq_is_container<D>::value ||
+                         (std::is_base_of_v<zoq_managed_object, D> && !std::is_base_of_v<zoq_engine_object, D>);
+
+// The object of type T that a var's storage holds by value, as itself or in an owner; else null.
+template <class T>
+const T* zoq_held_by_value(const std::any& value) {
+    if (const T* plain = std::any_cast<T>(&value)) return plain;
+    if (const auto* owned = std::any_cast<zoq_owned_value<T, false>>(&value)) return owned->shared().get();
+    if (const auto* owned = std::any_cast<zoq_owned_value<T, true>>(&value)) return owned->shared().get();
+    return nullptr;
+}
+
 // A value of any type; numbers convert to every number type, as dictionary values do.
 class var {
 public:
@@ -16,6 +31,7 @@ public:
         using D = std::remove_cvref_t<T>;
         write_ = nullptr;
         handle_type_ = nullptr;
+        owner_ = nullptr;
         if constexpr (std::is_same_v<D, bool>)
             value_ = value;
         else if constexpr (std::is_floating_point_v<D>)
@@ -35,6 +51,8 @@ public:
         else if constexpr (zoq_managed_handle<D>)
             value_ = zoq_handle<zoq_managed_object>(value.shared()), write_ = &write_held<D>,
             handle_type_ = &typeid(typename D::element_type);
+        else if constexpr (zoq_var_object<D>)
+            hold_object(zoq_owned_value<D>(std::forward<T>(value)));
         else
             value_ = D(std::forward<T>(value)), write_ = &write_held<D>;
         return *this;
@@ -42,7 +60,12 @@ public:
     // Stores the value in target when the types agree (numbers convert); false otherwise.
     template <class T>
     bool retrieve(T& target) const {
-        if (const T* exact = std::any_cast<T>(&value_)) {
+        const T* exact = nullptr;
+        if constexpr (zoq_var_object<T>)
+            exact = zoq_held_by_value<T>(value_);
+        else
+            exact = std::any_cast<T>(&value_);
+        if (exact) {
             target = *exact;
             return true;
         }
@@ -56,6 +79,10 @@ public:
             if constexpr (std::is_base_of_v<zoq_managed_object, E>) {
                 if (const auto* h = std::any_cast<zoq_handle<zoq_managed_object>>(&value_))
                     return target = T(zoq_owner_cast<E>(h->shared())), true;
+                if (owner_) return target = T(zoq_owner_cast<E>(owner_(value_).shared())), true;
+            } else if constexpr (zoq_var_object<std::remove_const_t<E>>) {
+                using O = zoq_owned_value<std::remove_const_t<E>>;
+                if (const O* owned = std::any_cast<O>(&value_)) return target = T(owned->shared()), true;
             }
         }
         return false;
@@ -81,7 +108,7 @@ public:
     }
     bool empty() const { return !value_.has_value(); }
     bool is_empty() const { return empty(); }
-    void clear() { value_.reset(), write_ = nullptr, handle_type_ = nullptr; }
+    void clear() { value_.reset(), write_ = nullptr, handle_type_ = nullptr, owner_ = nullptr; }
     bool get_empty() const { return empty(); }
     bool get_is_integer() const { return holds<int64>() || holds<uint64>(); }
     bool get_is_signed() const { return holds<int64>() || holds<double>(); }
@@ -147,6 +174,16 @@ private:
     std::any value_;
     void (*write_)(std::ostream&, const std::any&, int) = nullptr; // the text of a held object
     const std::type_info* handle_type_ = nullptr;
+    // The owner of a managed object held by value, through which handles of its bases share it.
+    zoq_handle<zoq_managed_object> (*owner_)(const std::any&) = nullptr;
+    template <class D>
+    void hold_object(zoq_owned_value<D>&& object) {
+        value_ = std::move(object), write_ = &write_held<zoq_owned_value<D>>;
+        if constexpr (std::is_base_of_v<zoq_managed_object, D>)
+            owner_ = [](const std::any& value) {
+                return zoq_handle<zoq_managed_object>(std::any_cast<const zoq_owned_value<D>&>(value).shared());
+            };
+    }
     template <class D>
     static void write_held(std::ostream& output, const std::any& value, int depth) {
         if constexpr (zoq_managed_handle<D>) {

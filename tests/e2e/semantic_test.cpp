@@ -570,6 +570,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"dictionary_iteration_key_called_through_a_handle",
          "void main() { dictionary@ h = dictionary(); string k = h.opForValue1(0); }\n", "1 (58)",
          "No matching symbol 'opForValue1'"},
+        // A dictionary's value becomes an any only by its construction.
+        {"dictionary_value_initialising_an_any", "void main() { dictionary d; any z = d[\"a\"]; }\n", "1 (37)",
+         "Can't implicitly convert from 'dictionaryValue' to 'any&'."},
+        {"dictionary_value_assigned_to_an_any", "void main() { dictionary d; any z; z = d[\"a\"]; }\n", "1 (40)",
+         "Can't implicitly convert from 'dictionaryValue' to 'any&'."},
         {"dictionary_number_key", "void main() { dictionary d; println(d[2147483648]); }\n", "1 (38)",
          "No matching signatures to 'dictionary::opIndex(const int64)'"},
         {"funcdef_of_other_method",
