@@ -320,6 +320,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No conversion from 'void' to 'int[]@' available."},
         {"void_foreach_variable", "void main() { dictionary d; foreach (var v, void key : d) {} }\n", "1 (56)",
          "Data type can't be 'void'"},
+        // An engine template named with "<" declares a variable: a "?" subtype is no data type.
+        {"any_type_array_in_a_body", "void main() { array<?> a; }\n", "1 (21)", "Expected data type"},
+        {"any_type_grid_subtype_in_a_body", "void main() { grid<int, ?> g; }\n", "1 (25)", "Expected data type"},
         {"local_without_arguments_of_a_number", "void main() { int g(); }\n", "1 (20)",
          "Only objects have constructors"},
         {"type_declared_in_a_body", "void main() { if (true) { enum E { a } } }\n", "1 (27)",
