@@ -323,6 +323,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // An engine template named with "<" declares a variable: a "?" subtype is no data type.
         {"any_type_array_in_a_body", "void main() { array<?> a; }\n", "1 (21)", "Expected data type"},
         {"any_type_grid_subtype_in_a_body", "void main() { grid<int, ?> g; }\n", "1 (25)", "Expected data type"},
+        // A lambda parameter of any type: the first ends the list, a later one is no name.
+        {"lambda_parameter_of_any_type", "funcdef void F(int);\nvoid main() { F@ f = function(const ?&in v) {}; }\n",
+         "2 (31)", "Expected ')'"},
+        {"later_lambda_parameter_of_any_type",
+         "funcdef void F(int, int);\nvoid main() { F@ f = function(a, ?&in b) {}; }\n", "2 (34)",
+         "Expected identifier"},
         {"local_without_arguments_of_a_number", "void main() { int g(); }\n", "1 (20)",
          "Only objects have constructors"},
         {"type_declared_in_a_body", "void main() { if (true) { enum E { a } } }\n", "1 (27)",

@@ -99,7 +99,9 @@ OverloadChoice select_overload(const std::vector<const FunctionInfo*>& candidate
 
 bool converts_dictionary_value_among_overloads(const OverloadChoice& choice, const std::vector<ExprResult>& arguments) {
     if (!choice.function || !choice.overloaded) return false;
-    static const std::unordered_set<std::string> dynamic = {"var", "any", "dictionaryValue", "ref", "?"};
+    // Dynamic values take it, and the JSON containers it may hold through their own conversions.
+    static const std::unordered_set<std::string> taking = {"var", "any",         "dictionaryValue", "ref",
+                                                           "?",   "json_object", "json_array"};
     const std::vector<ParameterInfo>& parameters = choice.function->parameters;
     for (size_t i = 0; i < parameters.size() && i < choice.binding.size(); ++i) {
         const int64_t given = choice.binding[i];
@@ -107,7 +109,7 @@ bool converts_dictionary_value_among_overloads(const OverloadChoice& choice, con
         const SemanticType& value = arguments[size_t(given)].type;
         const SemanticType& target = parameters[i].type;
         if (value.name == "var" && !value.is_handle && !value.is_array &&
-            (target.is_handle || target.is_array || !dynamic.count(target.name)))
+            (target.is_array || !taking.count(target.name)))
             return true;
     }
     return false;
