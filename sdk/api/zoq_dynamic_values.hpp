@@ -87,6 +87,16 @@ public:
         }
         return false;
     }
+    // A copy of the object behind a held handle that was declared of T itself (as a dictionary gives it).
+    template <class T>
+    bool retrieve_from_handle(T& target) const {
+        if constexpr (std::is_base_of_v<zoq_managed_object, T> && zoq_var_object<T>) {
+            const auto* held = std::any_cast<zoq_handle<zoq_managed_object>>(&value_);
+            if (held && *held && handle_type_ && *handle_type_ == typeid(T))
+                return target = *zoq_owner_cast<T>(held->shared()), true;
+        }
+        return false;
+    }
     // A number initialises or is assigned to a number variable as it stands.
     template <class T>
     requires(std::is_arithmetic_v<T>) operator T() const {
@@ -558,7 +568,7 @@ public:
         if constexpr (zoq_direct_out<T>) // a missing key leaves `value` as it was, another value type gives 0
             return found && (found->retrieve(value) || (value = 0, false));
         else
-            return zoq_out_retrieved(found && found->retrieve(value), value);
+            return zoq_out_retrieved(found && (found->retrieve(value) || found->retrieve_from_handle(value)), value);
     }
     var& opIndex(const string& key) { return (*this)[key]; }
     // A const dictionary adds no key: a missing one has no value to give.
