@@ -292,7 +292,7 @@ inline void write_dictionary_body(std::string& out, const dictionary& source) {
     const zoq_handle<zoq_array<string>> keys = source.get_keys();
     for (uint i = 0; i < keys->length(); i++) {
         std::string bytes;
-        const var& value = source.opForValue0(i);
+        const var& value = source[(*keys)[i]];
         if (!write_value(bytes, value.native(), value.handle_type())) continue;
         write_text(entries, (*keys)[i].str());
         entries += bytes;
