@@ -422,7 +422,12 @@ class any : public zoq_managed_object {
 public:
     any() = default;
     template <class T>
-    requires(!std::is_same_v<std::remove_cvref_t<T>, any>) explicit any(T&& value) : value_(std::forward<T>(value)) {}
+    requires(!std::is_same_v<std::remove_cvref_t<T>, any> && !std::is_same_v<std::remove_cvref_t<T>, var>)
+    explicit any(T&& value) : value_(std::forward<T>(value)) {}
+    // A value that holds an any (a dictionary's) converts to a copy of it.
+    explicit any(const var& value) : value_(value) {
+        if (const any* held = zoq_held_by_value<any>(value.native())) value_ = held->value_;
+    }
     // A value assigned to an any is stored in it.
     template <class T>
     requires(!std::is_same_v<std::remove_cvref_t<T>, any>) any& operator=(T&& value) {
