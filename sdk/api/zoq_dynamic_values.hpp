@@ -5,6 +5,21 @@
 // ---------------------------------------------------------------------------------------------
 // Dynamic values: var, any, ref, weakref, grid and dictionary
 
+// An object that handles can reach, which a var holds by value in an owner of its own: a handle taken of
+// the value shares it, and a copy of the var copies it.
+template <class D>
+concept zoq_var_object = zoq_is_container<D>::value ||
+                         (std::is_base_of_v<zoq_managed_object, D> && !std::is_base_of_v<zoq_engine_object, D>);
+
+// The object of type T that a var's storage holds by value, as itself or in an owner; else null.
+template <class T>
+const T* zoq_held_by_value(const std::any& value) {
+    if (const T* plain = std::any_cast<T>(&value)) return plain;
+    if (const auto* owned = std::any_cast<zoq_owned_value<T, false>>(&value)) return owned->shared().get();
+    if (const auto* owned = std::any_cast<zoq_owned_value<T, true>>(&value)) return owned->shared().get();
+    return nullptr;
+}
+
 // A value of any type; numbers convert to every number type, as dictionary values do.
 class var {
 public:
@@ -17,6 +32,7 @@ public:
         write_ = nullptr;
         handle_type_ = nullptr;
         handle_to_const_ = false;
+        owner_ = nullptr;
         if constexpr (std::is_same_v<D, bool>)
             value_ = value;
         else if constexpr (std::is_floating_point_v<D>)
@@ -37,6 +53,8 @@ public:
             value_ = zoq_handle<zoq_managed_object>(value), write_ = &write_held<D>,
             handle_type_ = &typeid(typename D::element_type),
             handle_to_const_ = std::is_const_v<typename D::element_type>;
+        else if constexpr (zoq_var_object<D>)
+            hold_object(zoq_owned_value<D>(std::forward<T>(value)));
         else
             value_ = D(std::forward<T>(value)), write_ = &write_held<D>;
         return *this;
@@ -44,7 +62,12 @@ public:
     // Stores the value in target when the types agree (numbers convert); false otherwise.
     template <class T>
     bool retrieve(T& target) const {
-        if (const T* exact = std::any_cast<T>(&value_)) {
+        const T* exact = nullptr;
+        if constexpr (zoq_var_object<T>)
+            exact = zoq_held_by_value<T>(value_);
+        else
+            exact = std::any_cast<T>(&value_);
+        if (exact) {
             target = *exact;
             return true;
         }
@@ -59,7 +82,21 @@ public:
                 if (handle_to_const_ && !std::is_const_v<E>) return false;
                 if (const auto* h = std::any_cast<zoq_handle<zoq_managed_object>>(&value_))
                     return target = T(zoq_owner_cast<E>(h->shared())), true;
+                if (owner_) return target = T(zoq_owner_cast<E>(owner_(value_).shared())), true;
+            } else if constexpr (zoq_var_object<std::remove_const_t<E>>) {
+                using O = zoq_owned_value<std::remove_const_t<E>>;
+                if (const O* owned = std::any_cast<O>(&value_)) return target = T(owned->shared()), true;
             }
+        }
+        return false;
+    }
+    // A copy of the object behind a held handle that was declared of T itself (as a dictionary gives it).
+    template <class T>
+    bool retrieve_from_handle(T& target) const {
+        if constexpr (std::is_base_of_v<zoq_managed_object, T> && zoq_var_object<T>) {
+            const auto* held = std::any_cast<zoq_handle<zoq_managed_object>>(&value_);
+            if (held && *held && handle_type_ && *handle_type_ == typeid(T))
+                return target = *zoq_owner_cast<T>(held->shared()), true;
         }
         return false;
     }
@@ -84,7 +121,9 @@ public:
     }
     bool empty() const { return !value_.has_value(); }
     bool is_empty() const { return empty(); }
-    void clear() { value_.reset(), write_ = nullptr, handle_type_ = nullptr, handle_to_const_ = false; }
+    void clear() {
+        value_.reset(), write_ = nullptr, handle_type_ = nullptr, handle_to_const_ = false, owner_ = nullptr;
+    }
     bool get_empty() const { return empty(); }
     bool get_is_integer() const { return holds<int64>() || holds<uint64>(); }
     bool get_is_signed() const { return holds<int64>() || holds<double>(); }
@@ -151,6 +190,16 @@ private:
     void (*write_)(std::ostream&, const std::any&, int) = nullptr; // the text of a held object
     const std::type_info* handle_type_ = nullptr;
     bool handle_to_const_ = false; // a handle to a const object comes out only as one
+    // The owner of a managed object held by value, through which handles of its bases share it.
+    zoq_handle<zoq_managed_object> (*owner_)(const std::any&) = nullptr;
+    template <class D>
+    void hold_object(zoq_owned_value<D>&& object) {
+        value_ = std::move(object), write_ = &write_held<zoq_owned_value<D>>;
+        if constexpr (std::is_base_of_v<zoq_managed_object, D>)
+            owner_ = [](const std::any& value) {
+                return zoq_handle<zoq_managed_object>(std::any_cast<const zoq_owned_value<D>&>(value).shared());
+            };
+    }
     template <class D>
     static void write_held(std::ostream& output, const std::any& value, int depth) {
         if constexpr (zoq_managed_handle<D>) {
@@ -379,7 +428,12 @@ class any : public zoq_managed_object {
 public:
     any() = default;
     template <class T>
-    requires(!std::is_same_v<std::remove_cvref_t<T>, any>) explicit any(T&& value) : value_(std::forward<T>(value)) {}
+    requires(!std::is_same_v<std::remove_cvref_t<T>, any> && !std::is_same_v<std::remove_cvref_t<T>, var>)
+    explicit any(T&& value) : value_(std::forward<T>(value)) {}
+    // A value that holds an any (a dictionary's) converts to a copy of it.
+    explicit any(const var& value) : value_(value) {
+        if (const any* held = zoq_held_by_value<any>(value.native())) value_ = held->value_;
+    }
     // A value assigned to an any is stored in it.
     template <class T>
     requires(!std::is_same_v<std::remove_cvref_t<T>, any>) any& operator=(T&& value) {
@@ -525,7 +579,7 @@ public:
         if constexpr (zoq_direct_out<T>) // a missing key leaves `value` as it was, another value type gives 0
             return found && (found->retrieve(value) || (value = 0, false));
         else
-            return zoq_out_retrieved(found && found->retrieve(value), value);
+            return zoq_out_retrieved(found && (found->retrieve(value) || found->retrieve_from_handle(value)), value);
     }
     var& opIndex(const string& key) { return (*this)[key]; }
     // A const dictionary adds no key: a missing one has no value to give.
@@ -567,7 +621,8 @@ public:
     uint opForBegin() const { return 0; }
     bool opForEnd(uint index) const { return index >= values_.size(); }
     uint opForNext(uint index) const { return index + 1; }
-    const var& opForValue0(uint index) const { return std::next(values_.begin(), index)->second; }
+    // A copy, so that a loop variable of a var handle holds one too.
+    var opForValue0(uint index) const { return std::next(values_.begin(), index)->second; }
     const string& opForValue1(uint index) const { return std::next(values_.begin(), index)->first; }
     string serialize() const;
     void zoq_write_text(std::ostream& output, int depth) const {

@@ -247,7 +247,7 @@ inline bool write_value [[gnu::used]] (std::string& out, const std::any& value, 
     if (const string* s = std::any_cast<string>(&value)) return write_element(out, *s), true;
     nesting level;
     if (!level.ok) return false;
-    if (const dictionary* d = std::any_cast<dictionary>(&value)) {
+    if (const dictionary* d = zoq_held_by_value<dictionary>(value)) {
         out += static_cast<char>(13);
         out += static_cast<char>(0);
         write_dictionary_body(out, *d);
@@ -276,7 +276,7 @@ inline bool write_value [[gnu::used]] (std::string& out, const std::any& value, 
     if (write_raw(out, value)) return true;
     return for_each_element_type([&](auto* type) {
         using T = std::remove_pointer_t<decltype(type)>;
-        if (const auto* array = std::any_cast<zoq_array<T>>(&value)) return write_array(out, array), true;
+        if (const auto* array = zoq_held_by_value<zoq_array<T>>(value)) return write_array(out, array), true;
         if (const auto* handle = std::any_cast<zoq_handle<zoq_array<T>>>(&value))
             return write_array(out, handle->get()), true;
         return false;
@@ -292,7 +292,7 @@ inline void write_dictionary_body(std::string& out, const dictionary& source) {
     const zoq_handle<zoq_array<string>> keys = source.get_keys();
     for (uint i = 0; i < keys->length(); i++) {
         std::string bytes;
-        const var& value = source.opForValue0(i);
+        const var& value = source[(*keys)[i]];
         if (!write_value(bytes, value.native(), value.handle_type())) continue;
         write_text(entries, (*keys)[i].str());
         entries += bytes;
@@ -1084,19 +1084,10 @@ inline var parser::parse_value(uint depth) {
     fail("unexpected character");
 }
 
-// A container held by value, as itself or in an owned value (a local of the script), or null.
-template <class T>
-const T* container_in(const var& value) {
-    if (const T* plain = std::any_cast<T>(&value.native())) return plain;
-    if (const auto* owned = std::any_cast<zoq_owned_value<T, false>>(&value.native())) return owned->shared().get();
-    if (const auto* owned = std::any_cast<zoq_owned_value<T, true>>(&value.native())) return owned->shared().get();
-    return nullptr;
-}
-
 inline zoq_handle<var> make_value(var value) {
-    if (const json_object* object = container_in<json_object>(value))
+    if (const json_object* object = zoq_held_by_value<json_object>(value.native()))
         value = var(zoq_make_handle<json_object>(*object));
-    else if (const json_array* array = container_in<json_array>(value))
+    else if (const json_array* array = zoq_held_by_value<json_array>(value.native()))
         value = var(zoq_make_handle<json_array>(*array));
     return zoq_make_handle<var>(std::move(value));
 }

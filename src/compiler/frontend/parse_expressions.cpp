@@ -411,6 +411,13 @@ std::unique_ptr<Expr> Parser::parse_lambda() {
         do {
             if (check_token(K::identifier) && (peek_kind(1) == K::comma || peek_kind(1) == K::right_paren)) {
                 node->parameters.push_back({{}, {}, advance_token().text});
+            } else if (is_any_type_ahead()) {
+                // A parameter of any type is refused where it starts (the first as the end of the list),
+                // and the rest of the list is passed over.
+                const bool first = node->parameters.empty();
+                report_parse_error(cursor, first ? "Expected ')'" : "Expected identifier", !first);
+                cursor = i;
+                break;
             } else {
                 TypeText type = parse_type();
                 Token name = expect_token(K::identifier);

@@ -143,11 +143,27 @@ SharedName Parser::shared_type_text(std::string text) {
 
 bool Parser::is_declaration_ahead() {
     SavedState saved = save_state();
+    // An engine template's name and "<" start a declaration even where a subtype is "?", which
+    // the declaration then refuses as no data type.
+    const bool template_start =
+        check_token(K::identifier) && peek_kind(1) == K::less &&
+        (check_word("array") || check_word("grid") || check_word("weakref") || check_word("const_weakref"));
     parse_type();
-    bool result = check_token(K::identifier);
+    bool result = check_token(K::identifier) || (template_start && stopped_at_any_type());
     restore_state(saved);
     return result;
 }
+
+// A type written with "?" in it, which only engine functions take.
+bool Parser::is_any_type_ahead() {
+    SavedState saved = save_state();
+    parse_type();
+    const bool result = stopped_at_any_type();
+    restore_state(saved);
+    return result;
+}
+
+bool Parser::stopped_at_any_type() const { return recovering && tokens[error_index].kind == K::question; }
 
 bool Parser::is_parameter_type_ahead() {
     // "(void)" is an empty parameter list.

@@ -124,6 +124,8 @@ private:
     std::string parse_type_text() { return parse_type().cpp_text; }
     bool starts_like_type() const;
     bool is_declaration_ahead();
+    bool is_any_type_ahead();
+    bool stopped_at_any_type() const;
     bool is_parameter_type_ahead();
     void record_array_use(const Token& at, const std::string& template_name, const std::string& element);
 

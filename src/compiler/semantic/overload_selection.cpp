@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
@@ -94,6 +95,24 @@ OverloadChoice select_overload(const std::vector<const FunctionInfo*>& candidate
         }
     }
     return choice;
+}
+
+bool converts_dictionary_value_among_overloads(const OverloadChoice& choice, const std::vector<ExprResult>& arguments) {
+    if (!choice.function || !choice.overloaded) return false;
+    // Dynamic values take it, and the JSON containers it may hold through their own conversions.
+    static const std::unordered_set<std::string> taking = {"var", "any",         "dictionaryValue", "ref",
+                                                           "?",   "json_object", "json_array"};
+    const std::vector<ParameterInfo>& parameters = choice.function->parameters;
+    for (size_t i = 0; i < parameters.size() && i < choice.binding.size(); ++i) {
+        const int64_t given = choice.binding[i];
+        if (given < 0 || size_t(given) >= arguments.size()) continue;
+        const SemanticType& value = arguments[size_t(given)].type;
+        const SemanticType& target = parameters[i].type;
+        if (value.name == "var" && !value.is_handle && !value.is_array &&
+            (target.is_array || !taking.count(target.name)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace ZOQ::Compiler

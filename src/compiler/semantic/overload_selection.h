@@ -29,4 +29,8 @@ OverloadChoice select_overload(const std::vector<const FunctionInfo*>& candidate
                                const std::vector<ExprResult>& arguments, const CompilationModel& model,
                                const std::vector<std::string>* argument_names = nullptr);
 
+// A dictionary's value converts for a parameter of another type only where the function has no
+// overloads: true when the choice, made among overloads, would convert one of `arguments` so.
+bool converts_dictionary_value_among_overloads(const OverloadChoice& choice, const std::vector<ExprResult>& arguments);
+
 } // namespace ZOQ::Compiler

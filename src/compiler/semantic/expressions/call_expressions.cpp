@@ -1458,8 +1458,9 @@ ExprResult select_and_complete(CallSite& site, const std::vector<const FunctionI
     settle_ambiguous_enum_arguments(site, candidates);
     OverloadChoice choice = select_overload(candidates, selection_values(site), site.model, &site.call.argument_names);
     if (!choice.function) choice = select_with_qualified_names(site, candidates);
-    if (!choice.function || choice.ambiguous) {
-        report_no_choice(site, candidates, choice.ambiguous);
+    const bool dictionary_value = converts_dictionary_value_among_overloads(choice, site.arguments);
+    if (!choice.function || choice.ambiguous || dictionary_value) {
+        report_no_choice(site, candidates, choice.ambiguous && !dictionary_value);
         return ExprResult();
     }
     return complete_call(site, choice);

@@ -474,10 +474,12 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
         return;
     }
     // A dictionary's value gives a handle, other than of the JSON container it may hold, only to an
-    // explicit cast.
+    // explicit cast, and an any only to its construction.
     const bool dictionary_value = value.type.name == "var" && !value.type.is_handle && !value.type.is_array;
     const bool json_container = target.name == "json_object" || target.name == "json_array";
-    if (dictionary_value && target.is_handle && !json_container && target.name != "var" && target.name != "ref") {
+    const bool any_value = target.name == "any" && !target.is_handle && !target.is_array;
+    if (dictionary_value &&
+        (any_value || (target.is_handle && !json_container && target.name != "var" && target.name != "ref"))) {
         report_conversion(context, expression, conversion_source_text(expression, value, model, true), shown_target(),
                           model);
         return;

@@ -132,11 +132,6 @@ const IntrinsicTable any_rows = {
 };
 
 const IntrinsicTable dictionary_rows = {
-    {{"opForBegin"}, 0, 0, "dictionaryIter@", "iteration_begin"},
-    {{"opForEnd"}, 1, 1, "bool", "iteration_end"},
-    {{"opForNext"}, 1, 1, "dictionaryIter@", "iteration_next"},
-    {{"opForValue0"}, 1, 1, "any", "iteration_value"},
-    {{"opForValue1"}, 1, 1, "string", "iteration_key"},
     {{"exists"}, 1, 1, "bool", "exists"},
     {{"set"}, 2, 2, "void", "set"},
     {{"get"}, 2, 2, "bool", "get"},

@@ -17,6 +17,7 @@
 #include "semantic/expressions/default_argument_use.h"
 #include "semantic/expressions/engine_defaults.h"
 #include "semantic/expressions/identifier_text.h"
+#include "semantic/expressions/implicit_conversion.h"
 #include "semantic/member_initialization.h"
 #include "semantic/overload_selection.h"
 #include "semantic/owned_values.h"
@@ -51,6 +52,11 @@ std::string call_text(const std::string& type_name, const VarDeclStmt& declarati
         SemanticType type = arguments[i].type;
         if (type.name == "null") {
             text += "<null handle>";
+            continue;
+        }
+        // A dictionary's element is shown as its value type.
+        if (node_cast<const IndexExpr>(expression) && type.name == "var" && !type.is_handle && !type.is_array) {
+            text += conversion_source_text(expression, arguments[i], model, false);
             continue;
         }
         if (is_numeric_constant_expression(expression) || node_cast<const StringExpr>(expression)) type.is_const = true;
@@ -455,7 +461,7 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         if (choice.function) hold_engine_functions(declaration, choice, *arguments, scope, model);
         return;
     }
-    if (choice.function && !choice.ambiguous) {
+    if (choice.function && !choice.ambiguous && !converts_dictionary_value_among_overloads(choice, selected)) {
         write_argument_texts(declaration, *choice.function, model);
         note_used_defaults(declaration, *choice.function, model);
         const auto& given = declaration.constructor_arguments;
