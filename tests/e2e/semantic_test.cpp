@@ -2894,6 +2894,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"ref_into_class_handle", "class A {}\nvoid main() { ref@ r = A(); A@ x = r; }\n", "2 (36)",
          "Can't implicitly convert from 'ref' to 'A@&'."},
         {"empty_switch", "void main() { int v = 1; switch (v) {} }\n", "1 (26)", "Empty switch statement"},
+        // An &out number writes no enum variable back.
+        {"enum_variable_for_number_output",
+         "enum E { A }\nvoid f(int &out x) { x = 2; }\nvoid main() { E e = A; f(e); }\n", "3 (26)",
+         "Can't implicitly convert from 'int' to 'E'."},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -123,6 +123,16 @@ int32_t enum_number_cost(const SemanticType& parameter) {
     return parameter.name.starts_with("uint") ? 4 : 3;
 }
 
+// An &out number is written back into a number variable of another type, converted as a value is; it
+// takes an enum variable too, which refuses the write-back.
+std::optional<int32_t> output_number_cost(const SemanticType& variable, const SemanticType& parameter,
+                                          const CompilationModel& model) {
+    if (parameter.reference != reference_out || !is_numeric_type(variable) || !is_numeric_type(parameter) ||
+        is_enum_type(parameter, model))
+        return std::nullopt;
+    return is_enum_type(variable, model) ? enum_number_cost(parameter) : number_cost(variable, parameter);
+}
+
 // Records that share a qualified name, or a bare name and the record it
 // resolves to from the global scope.
 bool same_class(const CompilationModel& model, const std::string& a, const std::string& b) {
@@ -318,6 +328,7 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
     if (written) {
         if (!is_writable(v) || differs_in_handle_const(t, p)) return -1;
         if (types_equal(t, p)) return 0;
+        if (const auto cost = output_number_cost(t, p, model)) return *cost;
         // An any's handle gives the any to be written.
         const bool any_handle = p.name == "any" && t.name == "any" && t.is_handle && !p.is_handle && !t.is_array;
         return p.name == "?" || any_handle ? 2 : -1;

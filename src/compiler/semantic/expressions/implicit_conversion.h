@@ -43,6 +43,11 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
                               const SemanticType& target, CompilationModel& model, bool check_value, int32_t line,
                               int32_t column);
 
+// A number variable of another type given to an &out number is written through a temporary of the
+// parameter's type converted back (a real truncated into an integer); an enum variable takes no number.
+void pass_number_output(Expr* argument, const ExprResult& value, const SemanticType& type,
+                        const std::string& fallback_file, const std::string& scope, CompilationModel& model);
+
 // An array, dictionary or grid handle given where such a value is wanted gives its object (a null
 // handle raises).
 void dereference_array_handle(Expr* expression, const ExprResult& value, const SemanticType& target);

@@ -17,6 +17,7 @@
 #include "semantic/expressions/default_argument_use.h"
 #include "semantic/expressions/engine_defaults.h"
 #include "semantic/expressions/identifier_text.h"
+#include "semantic/expressions/implicit_conversion.h"
 #include "semantic/member_initialization.h"
 #include "semantic/overload_selection.h"
 #include "semantic/owned_values.h"
@@ -78,7 +79,8 @@ std::vector<const FunctionInfo*> constructors_of(const ClassInfo& record, const 
     return candidates;
 }
 
-void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, const CompilationModel& model) {
+void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, const std::string& file,
+                          CompilationModel& model) {
     const size_t count = declaration.argument_values().size();
     const std::vector<const Expr*>& skipped = declaration.skipped_defaults;
     std::vector<std::string>& texts = declaration.argument_texts.write();
@@ -106,6 +108,7 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
             texts[j] = "::string";
         if (value && texts[j].empty()) texts[j] = argument_object_wrapper(*value, type, constructor_scope, model);
         pass_into_handle_parameter(argument, type, model);
+        if (value) pass_number_output(argument, *value, type, file, constructor_scope, model);
     }
 }
 
@@ -456,10 +459,10 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         return;
     }
     if (choice.function && !choice.ambiguous) {
-        write_argument_texts(declaration, *choice.function, model);
+        const std::string file = declaration.file.empty() ? fallback_file : declaration.file.str();
+        write_argument_texts(declaration, *choice.function, file, model);
         note_used_defaults(declaration, *choice.function, model);
         const auto& given = declaration.constructor_arguments;
-        const std::string file = declaration.file.empty() ? fallback_file : declaration.file.str();
         for (size_t j = 0; j < choice.function->parameters.size() && j < choice.binding.size(); ++j) {
             const int64_t a = choice.binding[j];
             if (a < 0 || static_cast<size_t>(a) >= given.size()) continue;
