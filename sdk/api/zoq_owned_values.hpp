@@ -228,6 +228,12 @@ auto& zoq_argument_object(T&& x) {
         return static_cast<std::remove_reference_t<T>&>(x);
 }
 
+// The text of the number or bool that an object's conversion gives, for a string parameter.
+template <class N, class T>
+::string zoq_text_through(const T& value) {
+    return ::string(static_cast<N>(zoq_deref(value)));
+}
+
 template <class T>
 auto zoq_field_value(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_owned<std::remove_cvref_t<T>>::value)
     -> decltype(auto) {

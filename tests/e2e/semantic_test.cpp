@@ -2894,17 +2894,6 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"ref_into_class_handle", "class A {}\nvoid main() { ref@ r = A(); A@ x = r; }\n", "2 (36)",
          "Can't implicitly convert from 'ref' to 'A@&'."},
         {"empty_switch", "void main() { int v = 1; switch (v) {} }\n", "1 (26)", "Empty switch statement"},
-        // A string is made of no number or bool, nor given one for a parameter.
-        {"number_for_string_parameter", "void f(string s) {}\nvoid main() { f(1); }\n", "2 (15)",
-         "No matching signatures to 'f(const int)'"},
-        {"object_number_for_string_parameter",
-         "class C { int opImplConv() const { return 5; } }\nvoid f(const string &in s) {}\nvoid main() { C c; f(c); "
-         "}\n",
-         "3 (20)", "No matching signatures to 'f(C&)'"},
-        {"string_of_number", "void main() { string s = string(1); }\n", "1 (26)",
-         "No matching signatures to 'string(const int)'"},
-        {"string_constructed_of_bool", "void main() { string s(true); }\n", "1 (23)",
-         "No matching signatures to 'string(const bool)'"},
         // An &out number writes no enum variable back.
         {"enum_variable_for_number_output",
          "enum E { A }\nvoid f(int &out x) { x = 2; }\nvoid main() { E e = A; f(e); }\n", "3 (26)",

@@ -182,11 +182,10 @@ TEST(CallEmitter, TextsFromTheAnalysis) {
         {"g(x, r())", "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), int(x)}" + bound + "::g" + forwarded},
         {"o(x, r())", "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), x}" + bound + "::o" + forwarded},
         {"n(x, r())", "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), x}" + bound + "::n" + forwarded},
-        // A string element given for a number is its byte, read before the later argument runs.
-        {"u(s[1], r())", "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), "
-                         "::zoq_string_byte(::zoq_string_element(zoq_deref(s), "
-                         "1))}" +
-                             bound + "::u" + forwarded},
+        // A string element is a one-character string, copied as it is read.
+        {"t(s[1], r())",
+         "::zoq_call_reversed(::zoq_reversed_arguments{int(::r()), ::string(::zoq_string_element(zoq_deref(s), 1))}" +
+             bound + "::t" + forwarded},
         {"throw(\"no\")", "::zoq_throw(string(\"no\", sizeof(\"no\") - 1))"},
         {"abs(d)", "::zoq_math::abs(double(d))"},
         {"@k = K(4)", "(zoq_handle_of(k) = zoq_make_handle<::K>(4))"},
@@ -194,7 +193,7 @@ TEST(CallEmitter, TextsFromTheAnalysis) {
     };
     std::string script = "class K { K() {} K(int v) {} }\nclass D : K { D() { super(3); } }\nint r() { return 1; }\n"
                          "void g(int a, int b) {}\nvoid h(int a, int b = 7) {}\nvoid o(int &out a, int b) {}\n"
-                         "void n(const int &in a, int b) {}\nvoid u(uint8 a, int b) {}\n"
+                         "void n(const int &in a, int b) {}\nvoid t(const string &in a, int b) {}\n"
                          "void f() {\n int x = 0; double d = 1; K@ k; string s = \"ab\";\n";
     for (const auto& [statement, text] : cases) script += std::string(" ") + statement + ";\n";
     const IndexedScript indexed = index_script(script + "}");

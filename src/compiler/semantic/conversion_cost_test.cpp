@@ -236,11 +236,6 @@ TEST_F(Overloads, SelectionTable) {
          "string;",
          false,
          {0}},
-        // A string parameter takes no number or bool, nor an object that converts only to a number.
-        {"void f(string s) {}", {"int"}, "", false, {}},
-        {"void f(const string &in s) {}", {"bool"}, "", false, {}},
-        {"class N { int opImplConv() const { return 1; } }\nvoid f(string s) {}", {"N"}, "", false, {}},
-        {"void f(string s) {}\nvoid f(int8 s) {}", {"double"}, "int8;", false, {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.declarations);

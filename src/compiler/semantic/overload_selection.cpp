@@ -19,14 +19,6 @@ struct Fit {
     std::vector<int64_t> binding;
 };
 
-// A string parameter takes no number or bool, nor an object that converts only to one: the string
-// type converts from them only when assigned.
-bool passes_number_as_text(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model) {
-    if (!value.has_type || value.is_list) return false;
-    return primitive_becomes_string(value.type, parameter) ||
-           reaches_string_through_number(value.type, parameter, model);
-}
-
 size_t bound_parameter(const FunctionInfo& candidate, size_t argument, const std::vector<std::string>* names) {
     if (!names || argument >= names->size() || (*names)[argument].empty()) return argument;
     for (size_t i = 0; i < candidate.parameters.size(); ++i)
@@ -64,7 +56,7 @@ std::optional<Fit> fit_candidate(const FunctionInfo& candidate, const std::vecto
         SemanticType type = candidate.parameters[target].type;
         if (type.is_array) type = qualify_type_names(std::move(type), model, scope);
         const int32_t cost = conversion_cost(arguments[i], type, model);
-        if (cost < 0 || passes_number_as_text(arguments[i], type, model)) return std::nullopt;
+        if (cost < 0) return std::nullopt;
         fit.cost += cost;
         fit.exact += cost == 0 ? 1 : 0;
     }

@@ -177,6 +177,17 @@ public:
             !type.is_array && type.reference != reference_out && type.reference != reference_inout &&
             is_primitive_type_name(type.name))
             wrapper = type.name;
+        // A number or bool given for a string parameter becomes its text, also one that an object's
+        // conversion gives.
+        if (wrapper.empty() && value.has_type && primitive_becomes_string(value.type, type)) wrapper = "::string";
+        // (A parameter's own copy of the string is made from that text.)
+        const bool string_copy = type.name == "string" && type.reference == reference_in && !type.is_const &&
+                                 !type.is_handle && !type.is_array;
+        if ((wrapper.empty() || string_copy) && value.has_type && !value.type.is_array &&
+            !is_primitive_or_enum_value(value.type, scope, site.model))
+            if (const auto conversion = conversion_method(value.type, type, site.model);
+                conversion && primitive_becomes_string(conversion->method->return_type, type))
+                wrapper = "::zoq_text_through<" + conversion->method->return_type.name + ">";
         pass_into_handle_parameter(argument, type, site.model);
         if (type.reference == reference_out) forget_uninitialised_use(argument);
         if ((type.reference == reference_in || type.reference == reference_none) && value.has_type)

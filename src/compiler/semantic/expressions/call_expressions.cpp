@@ -297,13 +297,11 @@ void convert_explicitly(CallSite& site, const SemanticType& target) {
     annotations.conversion_method = conversion_method_pointer(*method, site.model);
 }
 
-// string(value) of a number or bool, a null handle, an array, or an object without a conversion method
-// to string (the engine's dynamic values convert by their content).
+// string(value) of a null handle, an array, or an object without a conversion method to string (the
+// engine's dynamic values convert by their content).
 bool makes_no_string(const CallSite& site, const ExprResult& value) {
     if (!value.has_type) return false;
-    if (value.type.name == "null" || value.type.is_array || is_builtin_container(value.type) ||
-        primitive_becomes_string(value.type, resolve_type_text("string")))
-        return true;
+    if (value.type.name == "null" || value.type.is_array || is_builtin_container(value.type)) return true;
     const ClassInfo* record = type_record(site, value.type);
     if (record && is_engine_object(*record) && record->name != "string" && record->name != "var" &&
         record->name != "dictionaryValue")

@@ -31,8 +31,6 @@ namespace ZOQ::Compiler {
 namespace {
 
 bool is_reference_kind(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
-    // A number or bool variable is shown as its value.
-    if (!type.is_handle && !type.is_array && is_primitive_type_name(type.name) && type.name != "string") return false;
     if (type.is_handle || type.is_array || api_type_kind(type.name) == 2) return true;
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     return is_script_class(record);
@@ -106,6 +104,8 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
             texts[j] = constructed_argument_wrapper(type, texts[j], constructor_scope, model);
         if (value) adopt_new_object(argument, *value, type, texts[j], model);
         if (value && texts[j].empty()) texts[j] = null_argument_type_text(value->type, type, constructor_scope, model);
+        if (value && texts[j].empty() && value->has_type && primitive_becomes_string(value->type, type))
+            texts[j] = "::string";
         if (value && texts[j].empty()) texts[j] = argument_object_wrapper(*value, type, constructor_scope, model);
         pass_into_handle_parameter(argument, type, model);
         if (value) pass_number_output(argument, *value, type, file, constructor_scope, model);
@@ -408,18 +408,12 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         check_weak_reference_construction(declaration, type, *target, scope, model, fallback_file);
         return;
     }
-    // An enum has no constructors, and a string is made of no number or bool: "E e(1)" and "string s(1)"
-    // are refused as calls of one.
-    const bool plain = !type.is_handle && !type.is_array;
-    const bool enum_value = plain && record && record->is_enum;
-    if (declaration.arguments_position.line && (enum_value || (plain && type.name == "string"))) {
-        const auto arguments = compiled_arguments(declaration, model);
-        const bool number_text = arguments && arguments->size() == 1 && (*arguments)[0].has_type &&
-                                 primitive_becomes_string((*arguments)[0].type, type);
-        if (arguments && (enum_value || number_text))
+    // An enum has no constructors: "E e(1)" is refused as a call of one.
+    if (declaration.arguments_position.line && record && record->is_enum && !type.is_handle && !type.is_array) {
+        if (const auto arguments = compiled_arguments(declaration, model))
             report(declaration, fallback_file, model,
                    "No matching signatures to '" + call_text(type.name, declaration, *arguments, scope, model) + "'");
-        if (enum_value || number_text) return;
+        return;
     }
     const bool initialized_value = record && !type.is_handle && !type.is_array && declaration.initializer;
     declaration.assign_initialized = initialized_value && record->is_value_type;
