@@ -2894,6 +2894,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"ref_into_class_handle", "class A {}\nvoid main() { ref@ r = A(); A@ x = r; }\n", "2 (36)",
          "Can't implicitly convert from 'ref' to 'A@&'."},
         {"empty_switch", "void main() { int v = 1; switch (v) {} }\n", "1 (26)", "Empty switch statement"},
+        // A number variable given to a constructor is shown as its value.
+        {"number_variable_for_class_constructor", "class C { C(bool b) {} }\nvoid main() { int n = 1; C c(n); }\n",
+         "2 (29)", "No matching signatures to 'C(int)'"},
         // An &out number writes no enum variable back.
         {"enum_variable_for_number_output",
          "enum E { A }\nvoid f(int &out x) { x = 2; }\nvoid main() { E e = A; f(e); }\n", "3 (26)",

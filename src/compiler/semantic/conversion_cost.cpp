@@ -292,6 +292,7 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
     if (!v.has_type) return 100;
     // Nothing takes the result of a void call.
     if (t.name == "void" && !t.is_handle && !t.is_array) return -1;
+    if (passes_temporary_string(v, p)) return 0;
     if (p.reference == reference_inout && !p.is_handle && !t.is_array && !p.is_array && t.name != "null") {
         const ClassInfo* record = global_class(model, p.name);
         if (record && (record->is_value_object || ((record->is_class || record->is_interface) && !record->is_api))) {
@@ -329,6 +330,7 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
         if (!is_writable(v) || differs_in_handle_const(t, p)) return -1;
         if (types_equal(t, p)) return 0;
         if (const auto cost = output_number_cost(t, p, model)) return *cost;
+        if (writes_object_of_handle(v, p, model)) return 1;
         // An any's handle gives the any to be written.
         const bool any_handle = p.name == "any" && t.name == "any" && t.is_handle && !p.is_handle && !t.is_array;
         return p.name == "?" || any_handle ? 2 : -1;
@@ -363,6 +365,21 @@ bool is_writable(const ExprResult& value) {
     return value.assignable && value.kind != symbol_property && !(value.type.is_const && !value.type.is_handle);
 }
 
+bool passes_temporary_string(const ExprResult& value, const SemanticType& parameter) {
+    const auto plain_string = [](const SemanticType& type) {
+        return type.name == "string" && !type.is_handle && !type.is_array;
+    };
+    return parameter.reference == reference_inout && !parameter.is_const && plain_string(parameter) && value.has_type &&
+           plain_string(value.type) && !value.assignable && value.kind != symbol_property;
+}
+
+bool writes_object_of_handle(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model) {
+    const SemanticType& t = value.type;
+    return parameter.reference == reference_out && !parameter.is_handle && !parameter.is_array && t.is_handle &&
+           !t.is_const && !t.is_array && value.assignable && same_class(model, t.name, parameter.name) &&
+           is_script_class(global_class(model, parameter.name));
+}
+
 bool sets_output_property(const ExprResult& value, const CompilationModel& model) {
     if (value.kind != symbol_property || value.setter_symbol.empty() || value.type.is_array) return false;
     const SemanticType& type = value.type;
@@ -384,7 +401,7 @@ std::optional<UnwritableArgument> unwritable_argument(const std::vector<Paramete
             return UnwritableArgument{i, "Can't implicitly convert from '" + script_type_name(written) + "' to '" +
                                              script_type_name(given) + "'."};
         // A property with a set accessor takes what an output parameter writes.
-        if (is_writable(arguments[i]) ||
+        if (is_writable(arguments[i]) || passes_temporary_string(arguments[i], parameters[i].type) ||
             (mode == reference_out && !arguments[i].read_only_setter && sets_output_property(arguments[i], model)))
             continue;
         // A value that converts to no value of the parameter's type matches no output parameter at all

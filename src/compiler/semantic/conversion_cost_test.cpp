@@ -120,6 +120,13 @@ TEST_F(ConversionCost, OutputPlaceholdersAndUntypedValues) {
     EXPECT_EQ(cost(value("int", true), "double&out"), 4);
     EXPECT_EQ(cost(value("int", true), "Color&out"), -1);
     EXPECT_EQ(cost(value("double", true), "int&"), -1);
+    // A handle variable gives its object to an &out object; a string that no variable holds is copied
+    // for an &inout string, a const string variable is not.
+    EXPECT_EQ(cost(value("Base@", true), "Base&out"), 1);
+    EXPECT_EQ(cost(value("const Base@", true), "Base&out"), -1);
+    EXPECT_EQ(cost(value("Derived@", true), "Base&out"), -1);
+    EXPECT_EQ(cost(value("const string"), "string&inout"), 0);
+    EXPECT_EQ(cost(value("const string", true), "string&inout"), -1);
     // A written array reference reaches the array of a handle; "&inout" takes a temporary too.
     EXPECT_EQ(cost(value("int[]@"), "int[]&"), 1);
     EXPECT_EQ(cost(value("int[]"), "int[]&"), 0);

@@ -145,7 +145,8 @@ public:
             constructed[a] = true;
         }
         adopt_new_object(argument, value, type, wrapper, site.model);
-        if (passes_handle_conversion(value, type)) argument->annotate().implicit_cast_to_value = true;
+        if (passes_handle_conversion(value, type) || writes_object_of_handle(value, type, site.model))
+            argument->annotate().implicit_cast_to_value = true;
         record_implicit_cast(argument, value, type, site.model);
         if (value.kind == symbol_function && wrapper.empty() && type.is_handle && !function.is_api) {
             // The function becomes a handle of the funcdef, made by a cast that takes no const.
@@ -189,6 +190,7 @@ public:
                 conversion && primitive_becomes_string(conversion->method->return_type, type))
                 wrapper = "::zoq_text_through<" + conversion->method->return_type.name + ">";
         pass_into_handle_parameter(argument, type, site.model);
+        if (passes_temporary_string(value, type)) argument->annotate().copy_slot = true;
         if (type.reference == reference_out) forget_uninitialised_use(argument);
         if ((type.reference == reference_in || type.reference == reference_none) && value.has_type)
             check_constant_narrowing(site.context, argument, value, type, site.model, true, 0, 0);

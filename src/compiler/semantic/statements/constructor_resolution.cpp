@@ -31,6 +31,8 @@ namespace ZOQ::Compiler {
 namespace {
 
 bool is_reference_kind(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    // A number or bool variable is shown as its value.
+    if (!type.is_handle && !type.is_array && is_primitive_type_name(type.name) && type.name != "string") return false;
     if (type.is_handle || type.is_array || api_type_kind(type.name) == 2) return true;
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     return is_script_class(record);
