@@ -2897,6 +2897,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // A number variable given to a constructor is shown as its value.
         {"number_variable_for_class_constructor", "class C { C(bool b) {} }\nvoid main() { int n = 1; C c(n); }\n",
          "2 (29)", "No matching signatures to 'C(int)'"},
+        // A handle to a const object is shown const; an assigned string through its reference.
+        {"handle_to_const_of_other_class", "class A {}\nclass B {}\nvoid main() { B b; const A@ h = b; }\n", "3 (33)",
+         "Can't implicitly convert from 'B&' to 'const A@&'."},
+        {"array_assigned_to_string", "void main() { int[] f = {1}; string s; s = f; }\n", "1 (44)",
+         "Can't implicitly convert from 'int[]&' to 'string&'."},
         // An &out number writes no enum variable back.
         {"enum_variable_for_number_output",
          "enum E { A }\nvoid f(int &out x) { x = 2; }\nvoid main() { E e = A; f(e); }\n", "3 (26)",

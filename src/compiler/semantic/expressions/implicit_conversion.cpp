@@ -421,9 +421,9 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     const SemanticType converted = converted_type(target, site);
     const auto shown_target = [&] {
         SemanticType shown = target;
-        // An array of const handles is shown so.
+        // A handle to a const object, and an array of them, is shown so.
         const SemanticType element = element_type(target);
-        shown.is_const = target.is_array && element.is_handle && element.is_const;
+        shown.is_const = target.is_array ? element.is_handle && element.is_const : target.is_handle && target.is_const;
         shown.reference = reference_none;
         return script_type_name(shown) +
                (site == conversion_into_variable || site == conversion_into_assigned ? "&" : "");
@@ -517,11 +517,13 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
                               shown_target(), model);
         return;
     }
-    // An array becomes no number, bool or string (a returned number or bool is reported by the return).
+    // An array becomes no number, bool or string (a returned number or bool is reported by the return);
+    // an assigned string is written through its reference.
     if (value.type.is_array && !target.is_handle &&
         (target.name == "string" || (site != conversion_into_return && is_primitive_type_name(target.name)))) {
-        report_conversion(context, expression, conversion_source_text(expression, value, model, true), target.name,
-                          model);
+        const bool referred = site == conversion_into_assigned && target.name == "string";
+        report_conversion(context, expression, conversion_source_text(expression, value, model, true),
+                          target.name + (referred ? "&" : ""), model);
         return;
     }
     // An object, or a funcdef handle, becomes a number, bool, enum value or string only through its
