@@ -2902,6 +2902,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't implicitly convert from 'B&' to 'const A@&'."},
         {"array_assigned_to_string", "void main() { int[] f = {1}; string s; s = f; }\n", "1 (44)",
          "Can't implicitly convert from 'int[]&' to 'string&'."},
+        // An &out object or handle of a base class writes no variable of a derived class back.
+        {"derived_variable_for_base_output",
+         "class B {}\nclass D : B {}\nvoid f(B &out x) {}\nvoid main() { D d; f(d); }\n", "4 (22)",
+         "Can't implicitly convert from 'B&' to 'D&'."},
+        {"derived_handle_for_base_handle_output",
+         "class B {}\nclass D : B {}\nvoid k(B@ &out x) {}\nvoid main() { D@ h; k(h); }\n", "4 (23)",
+         "Can't implicitly convert from 'B@&' to 'D@'."},
         // An &out number writes no enum variable back.
         {"enum_variable_for_number_output",
          "enum E { A }\nvoid f(int &out x) { x = 2; }\nvoid main() { E e = A; f(e); }\n", "3 (26)",

@@ -330,7 +330,7 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
         if (!is_writable(v) || differs_in_handle_const(t, p)) return -1;
         if (types_equal(t, p)) return 0;
         if (const auto cost = output_number_cost(t, p, model)) return *cost;
-        if (writes_object_of_handle(v, p, model)) return 1;
+        if (writes_object_of_handle(v, p, model) || writes_base_into_derived(t, p, model)) return 1;
         // An any's handle gives the any to be written.
         const bool any_handle = p.name == "any" && t.name == "any" && t.is_handle && !p.is_handle && !t.is_array;
         return p.name == "?" || any_handle ? 2 : -1;
@@ -378,6 +378,13 @@ bool writes_object_of_handle(const ExprResult& value, const SemanticType& parame
     return parameter.reference == reference_out && !parameter.is_handle && !parameter.is_array && t.is_handle &&
            !t.is_const && !t.is_array && value.assignable && same_class(model, t.name, parameter.name) &&
            is_script_class(global_class(model, parameter.name));
+}
+
+bool writes_base_into_derived(const SemanticType& variable, const SemanticType& parameter,
+                              const CompilationModel& model) {
+    return parameter.reference == reference_out && !variable.is_array && !parameter.is_array &&
+           (variable.is_handle || !parameter.is_handle) && !same_class(model, variable.name, parameter.name) &&
+           derives_from(model, parameter.name, variable.name) && is_script_class(global_class(model, parameter.name));
 }
 
 bool sets_output_property(const ExprResult& value, const CompilationModel& model) {

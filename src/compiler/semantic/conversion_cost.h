@@ -61,6 +61,11 @@ bool passes_temporary_string(const ExprResult& value, const SemanticType& parame
 // handle's object (a null handle raises).
 bool writes_object_of_handle(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model);
 
+// An &out object or handle of a script class given a variable of a class derived from it (or a handle
+// variable of one for an object): the call matches, the write-back is refused.
+bool writes_base_into_derived(const SemanticType& variable, const SemanticType& parameter,
+                              const CompilationModel& model);
+
 // The first argument that an &out or &inout parameter cannot take, with the message for it
 // ("Output argument expression is not assignable", "Not a valid reference", a handle to a const
 // object written into a plain handle).

@@ -124,7 +124,11 @@ TEST_F(ConversionCost, OutputPlaceholdersAndUntypedValues) {
     // for an &inout string, a const string variable is not.
     EXPECT_EQ(cost(value("Base@", true), "Base&out"), 1);
     EXPECT_EQ(cost(value("const Base@", true), "Base&out"), -1);
-    EXPECT_EQ(cost(value("Derived@", true), "Base&out"), -1);
+    // A variable of a derived class matches an &out of its base, whose write-back is refused.
+    EXPECT_EQ(cost(value("Derived@", true), "Base&out"), 1);
+    EXPECT_EQ(cost(value("Derived", true), "Base&out"), 1);
+    EXPECT_EQ(cost(value("Derived@", true), "Base@&out"), 1);
+    EXPECT_EQ(cost(value("Base", true), "Derived&out"), -1);
     EXPECT_EQ(cost(value("const string"), "string&inout"), 0);
     EXPECT_EQ(cost(value("const string", true), "string&inout"), -1);
     // A written array reference reaches the array of a handle; "&inout" takes a temporary too.

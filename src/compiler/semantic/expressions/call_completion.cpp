@@ -199,7 +199,7 @@ public:
         read_string_elements_as_bytes(argument, type, site.model);
         pass_written_string_element(argument, type, site.model);
         pass_output_property(site, argument, value, type, scope);
-        pass_number_output(argument, value, type, context_file(site.context), scope, site.model);
+        pass_output_conversion(argument, value, type, context_file(site.context), scope, site.model);
         check_copyable(parameter, argument);
         check_out_constructible(type, argument, context_file(site.context), scope, site.model);
     }

@@ -582,21 +582,25 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
     report_warning(model, diagnostic_file(context, *expression), at.line, at.column, warning);
 }
 
-void pass_number_output(Expr* argument, const ExprResult& value, const SemanticType& type,
-                        const std::string& fallback_file, const std::string& scope, CompilationModel& model) {
+void pass_output_conversion(Expr* argument, const ExprResult& value, const SemanticType& type,
+                            const std::string& fallback_file, const std::string& scope, CompilationModel& model) {
     if (type.reference != reference_out || !value.has_type || !is_writable(value)) return;
     SemanticType written = through_typedef(type, model), variable = through_typedef(value.type, model);
     written.reference = variable.reference = reference_none;
     written.is_const = variable.is_const = false;
-    if (types_equal(written, variable) || !is_numeric_type(written) || !is_numeric_type(variable) ||
-        is_enum_type(written, model))
-        return;
+    const bool number = is_numeric_type(written) && is_numeric_type(variable) && !is_enum_type(written, model);
+    const bool base_class = writes_base_into_derived(variable, type, model);
+    if (types_equal(written, variable) || !(number || base_class)) return;
     const SourcePosition at = expression_start_position(argument);
     const std::string file = argument->file.empty() ? fallback_file : argument->file.str();
-    if (is_enum_type(variable, model)) {
+    if (base_class || is_enum_type(variable, model)) {
+        // An object is written back through its reference, a handle into the handle.
+        const bool object = !written.is_handle && !number;
+        SemanticType shown = variable;
+        shown.is_handle = written.is_handle;
         report_error(model, file, at.line, at.column,
-                     "Can't implicitly convert from '" + script_type_name(written) + "' to '" +
-                         script_type_name(variable) + "'.");
+                     "Can't implicitly convert from '" + script_type_name(written) + (number ? "" : "&") + "' to '" +
+                         script_type_name(shown) + (object ? "&" : "") + "'.");
         return;
     }
     argument->annotate().output_conversion_type = scoped_cpp_type_text(written, scope, model);

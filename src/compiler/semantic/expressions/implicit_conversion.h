@@ -44,9 +44,10 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
                               int32_t column);
 
 // A number variable of another type given to an &out number is written through a temporary of the
-// parameter's type converted back (a real truncated into an integer); an enum variable takes no number.
-void pass_number_output(Expr* argument, const ExprResult& value, const SemanticType& type,
-                        const std::string& fallback_file, const std::string& scope, CompilationModel& model);
+// parameter's type converted back (a real truncated into an integer); the write-back into an enum
+// variable, or into a variable of a class derived from the parameter's, is refused.
+void pass_output_conversion(Expr* argument, const ExprResult& value, const SemanticType& type,
+                            const std::string& fallback_file, const std::string& scope, CompilationModel& model);
 
 // An array, dictionary or grid handle given where such a value is wanted gives its object (a null
 // handle raises).
