@@ -330,7 +330,8 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
         if (!is_writable(v) || differs_in_handle_const(t, p)) return -1;
         if (types_equal(t, p)) return 0;
         if (const auto cost = output_number_cost(t, p, model)) return *cost;
-        if (writes_object_of_handle(v, p, model) || writes_base_into_derived(t, p, model)) return 1;
+        if (writes_across_handle(v, p, model)) return p.is_handle ? 2 : 1;
+        if (writes_base_into_derived(t, p, model)) return 1;
         // An any's handle gives the any to be written.
         const bool any_handle = p.name == "any" && t.name == "any" && t.is_handle && !p.is_handle && !t.is_array;
         return p.name == "?" || any_handle ? 2 : -1;
@@ -373,9 +374,9 @@ bool passes_temporary_string(const ExprResult& value, const SemanticType& parame
            plain_string(value.type) && !value.assignable && value.kind != symbol_property;
 }
 
-bool writes_object_of_handle(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model) {
+bool writes_across_handle(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model) {
     const SemanticType& t = value.type;
-    return parameter.reference == reference_out && !parameter.is_handle && !parameter.is_array && t.is_handle &&
+    return parameter.reference == reference_out && parameter.is_handle != t.is_handle && !parameter.is_array &&
            !t.is_const && !t.is_array && value.assignable && same_class(model, t.name, parameter.name) &&
            is_script_class(global_class(model, parameter.name));
 }

@@ -57,9 +57,10 @@ bool sets_output_property(const ExprResult& value, const CompilationModel& model
 // non-const &inout string: passed as a temporary copy, which the call may write.
 bool passes_temporary_string(const ExprResult& value, const SemanticType& parameter);
 
-// A handle variable of a script class given to an &out object of its class: the call writes the
-// handle's object (a null handle raises).
-bool writes_object_of_handle(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model);
+// A handle variable of a script class given to an &out object of its class, or an object variable to
+// an &out handle of it: the call writes the handle's object, or the object is assigned the written
+// handle's (a null handle raises).
+bool writes_across_handle(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model);
 
 // An &out object or handle of a script class given a variable of a class derived from it (or a handle
 // variable of one for an object): the call matches, the write-back is refused.

@@ -123,6 +123,7 @@ TEST_F(ConversionCost, OutputPlaceholdersAndUntypedValues) {
     // A handle variable gives its object to an &out object; a string that no variable holds is copied
     // for an &inout string, a const string variable is not.
     EXPECT_EQ(cost(value("Base@", true), "Base&out"), 1);
+    EXPECT_EQ(cost(value("Base", true), "Base@&out"), 2);
     EXPECT_EQ(cost(value("const Base@", true), "Base&out"), -1);
     // A variable of a derived class matches an &out of its base, whose write-back is refused.
     EXPECT_EQ(cost(value("Derived@", true), "Base&out"), 1);

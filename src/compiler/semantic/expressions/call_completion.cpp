@@ -145,7 +145,7 @@ public:
             constructed[a] = true;
         }
         adopt_new_object(argument, value, type, wrapper, site.model);
-        if (passes_handle_conversion(value, type) || writes_object_of_handle(value, type, site.model))
+        if (passes_handle_conversion(value, type) || (!type.is_handle && writes_across_handle(value, type, site.model)))
             argument->annotate().implicit_cast_to_value = true;
         record_implicit_cast(argument, value, type, site.model);
         if (value.kind == symbol_function && wrapper.empty() && type.is_handle && !function.is_api) {

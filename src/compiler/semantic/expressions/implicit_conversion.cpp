@@ -590,7 +590,8 @@ void pass_output_conversion(Expr* argument, const ExprResult& value, const Seman
     written.is_const = variable.is_const = false;
     const bool number = is_numeric_type(written) && is_numeric_type(variable) && !is_enum_type(written, model);
     const bool base_class = writes_base_into_derived(variable, type, model);
-    if (types_equal(written, variable) || !(number || base_class)) return;
+    const bool object_of_handle = written.is_handle && writes_across_handle(value, type, model);
+    if (types_equal(written, variable) || !(number || base_class || object_of_handle)) return;
     const SourcePosition at = expression_start_position(argument);
     const std::string file = argument->file.empty() ? fallback_file : argument->file.str();
     if (base_class || is_enum_type(variable, model)) {
