@@ -190,7 +190,6 @@ public:
                 conversion && primitive_becomes_string(conversion->method->return_type, type))
                 wrapper = "::zoq_text_through<" + conversion->method->return_type.name + ">";
         pass_into_handle_parameter(argument, type, site.model);
-        if (passes_temporary_string(value, type)) argument->annotate().copy_slot = true;
         if (type.reference == reference_out) forget_uninitialised_use(argument);
         if ((type.reference == reference_in || type.reference == reference_none) && value.has_type)
             check_constant_narrowing(site.context, argument, value, type, site.model, true, 0, 0);
@@ -199,7 +198,7 @@ public:
         read_string_elements_as_bytes(argument, type, site.model);
         pass_written_string_element(argument, type, site.model);
         pass_output_property(site, argument, value, type, scope);
-        pass_output_conversion(argument, value, type, context_file(site.context), scope, site.model);
+        pass_written_argument(argument, value, type, context_file(site.context), scope, site.model);
         check_copyable(parameter, argument);
         check_out_constructible(type, argument, context_file(site.context), scope, site.model);
     }

@@ -582,8 +582,9 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
     report_warning(model, diagnostic_file(context, *expression), at.line, at.column, warning);
 }
 
-void pass_output_conversion(Expr* argument, const ExprResult& value, const SemanticType& type,
-                            const std::string& fallback_file, const std::string& scope, CompilationModel& model) {
+void pass_written_argument(Expr* argument, const ExprResult& value, const SemanticType& type,
+                           const std::string& fallback_file, const std::string& scope, CompilationModel& model) {
+    if (passes_temporary_string(value, type)) argument->annotate().copy_slot = true;
     if (type.reference != reference_out || !value.has_type || !is_writable(value)) return;
     SemanticType written = through_typedef(type, model), variable = through_typedef(value.type, model);
     written.reference = variable.reference = reference_none;

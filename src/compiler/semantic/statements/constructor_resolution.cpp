@@ -110,7 +110,7 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
             texts[j] = "::string";
         if (value && texts[j].empty()) texts[j] = argument_object_wrapper(*value, type, constructor_scope, model);
         pass_into_handle_parameter(argument, type, model);
-        if (value) pass_output_conversion(argument, *value, type, file, constructor_scope, model);
+        if (value) pass_written_argument(argument, *value, type, file, constructor_scope, model);
     }
 }
 
