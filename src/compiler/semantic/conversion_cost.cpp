@@ -329,6 +329,8 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
     if (written) {
         if (!is_writable(v) || differs_in_handle_const(t, p)) return -1;
         if (types_equal(t, p)) return 0;
+        // Written back converted: a number of another type, an object across its handle; a variable
+        // of a derived class matches, its write-back is refused.
         if (const auto cost = output_number_cost(t, p, model)) return *cost;
         if (writes_across_handle(v, p, model)) return p.is_handle ? 2 : 1;
         if (writes_base_into_derived(t, p, model)) return 1;
@@ -408,7 +410,8 @@ std::optional<UnwritableArgument> unwritable_argument(const std::vector<Paramete
             !given.is_const && types_equal(given, written))
             return UnwritableArgument{i, "Can't implicitly convert from '" + script_type_name(written) + "' to '" +
                                              script_type_name(given) + "'."};
-        // A property with a set accessor takes what an output parameter writes.
+        // A string that no variable holds is passed as a copy; a property with a set accessor takes what
+        // an output parameter writes.
         if (is_writable(arguments[i]) || passes_temporary_string(arguments[i], parameters[i].type) ||
             (mode == reference_out && !arguments[i].read_only_setter && sets_output_property(arguments[i], model)))
             continue;
