@@ -2941,6 +2941,25 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"cast_shown_as_handle_value", "class A {}\nvoid f(int x) {}\nvoid main() { A a; f(cast<A>(a)); }\n", "3 (20)",
          "No matching signatures to 'f(A@)'"},
         {"empty_switch", "void main() { int v = 1; switch (v) {} }\n", "1 (26)", "Empty switch statement"},
+        // A number variable given to a constructor is shown as its value.
+        {"number_variable_for_class_constructor", "class C { C(bool b) {} }\nvoid main() { int n = 1; C c(n); }\n",
+         "2 (29)", "No matching signatures to 'C(int)'"},
+        // A handle to a const object is shown const; an assigned string through its reference.
+        {"handle_to_const_of_other_class", "class A {}\nclass B {}\nvoid main() { B b; const A@ h = b; }\n", "3 (33)",
+         "Can't implicitly convert from 'B&' to 'const A@&'."},
+        {"array_assigned_to_string", "void main() { int[] f = {1}; string s; s = f; }\n", "1 (44)",
+         "Can't implicitly convert from 'int[]&' to 'string&'."},
+        // An &out object or handle of a base class writes no variable of a derived class back.
+        {"derived_variable_for_base_output",
+         "class B {}\nclass D : B {}\nvoid f(B &out x) {}\nvoid main() { D d; f(d); }\n", "4 (22)",
+         "Can't implicitly convert from 'B&' to 'D&'."},
+        {"derived_handle_for_base_handle_output",
+         "class B {}\nclass D : B {}\nvoid k(B@ &out x) {}\nvoid main() { D@ h; k(h); }\n", "4 (23)",
+         "Can't implicitly convert from 'B@&' to 'D@'."},
+        // An &out number writes no enum variable back.
+        {"enum_variable_for_number_output",
+         "enum E { A }\nvoid f(int &out x) { x = 2; }\nvoid main() { E e = A; f(e); }\n", "3 (26)",
+         "Can't implicitly convert from 'int' to 'E'."},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

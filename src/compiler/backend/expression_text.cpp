@@ -28,7 +28,7 @@ std::string value_text(const IrExpression& expression, std::string plain) {
     if (!expression.adopting_owner.empty()) plain = expression.adopting_owner + "(" + plain + ")";
     if (!expression.output_conversion_type.empty())
         plain = "::zoq_property_slot<" + expression.output_conversion_type + ">(" + plain +
-                ", [](auto& zoq_target, auto zoq_value) { zoq_target = zoq_value; })";
+                ", [](auto& zoq_target, auto zoq_value) { zoq_target = ::zoq_deref(zoq_value); })";
     return plain;
 }
 

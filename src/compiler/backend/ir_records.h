@@ -202,7 +202,7 @@ struct IrExpression {
     std::string adopting_owner;         // ... or a construction, taken over by this owned value's adopt
     bool reference_slot = false;        // a value that a reference parameter takes as a temporary variable
     bool copy_slot = false;             // ... as a temporary copy of it
-    std::string output_conversion_type; // a variable written through a temporary of this number type
+    std::string output_conversion_type; // a variable written through a temporary of this type
     bool const_receiver = false;        // the object of a chosen const method, seen const
     std::string type_text;
     std::string accessor_call; // kinds 2, 3 and 7: the getter accessor text (analysis)

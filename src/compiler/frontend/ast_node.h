@@ -43,8 +43,8 @@ struct NodeAnnotations {
     bool reference_slot = false;         // a value given to a method's &inout parameter: passed as a temporary variable
     bool copy_slot = false;              // a read-only or temporary object for a non-const reference: a copy
     bool unwritable_output = false;      // ... a value that no variable holds, for an operator's &out parameter
-    std::string output_conversion_type;  // a number variable that an operator's &out parameter of this other
-                                         // number type writes through a temporary converted back
+    std::string output_conversion_type;  // a variable that an &out parameter of this other type (a number, a
+                                         // handle of its class) writes through a temporary converted back
     bool const_receiver = false;         // the object of a const method chosen beside non-const overloads: seen const
     std::string const_operator_method;   // of an operator: the method it calls directly on its object operand
     std::string operator_method_pointer; // ... through this member pointer when the method is not const;

@@ -247,6 +247,10 @@ TEST(AnalyseProgram, CorpusAndNativeUiLibraryGiveNoDiagnostic) {
           "17:15: Signed/Unsigned mismatch [Compiling void main()]"}},
         {"numeric_casts.zoq",
          {"14:21: Float value truncated in implicit conversion to integer [Compiling void main()]"}},
+        // A real written back through an &out parameter into an integer variable.
+        {"output_number_conversions.zoq",
+         {"32:10: Float value truncated in implicit conversion to integer [Compiling void main()]",
+          "33:10: Float value truncated in implicit conversion to integer [Compiling void main()]"}},
         {"switch_computed_labels.zoq",
          {"12:23: Implicit conversion of value is not exact", "15:21: Value is too large for data type"}},
         {"compound_real_to_integer.zoq",

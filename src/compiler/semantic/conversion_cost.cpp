@@ -124,6 +124,16 @@ int32_t enum_number_cost(const SemanticType& parameter) {
     return parameter.name.starts_with("uint") ? 4 : 3;
 }
 
+// An &out number is written back into a number variable of another type, converted as a value is; it
+// takes an enum variable too, which refuses the write-back.
+std::optional<int32_t> output_number_cost(const SemanticType& variable, const SemanticType& parameter,
+                                          const CompilationModel& model) {
+    if (parameter.reference != reference_out || !is_numeric_type(variable) || !is_numeric_type(parameter) ||
+        is_enum_type(parameter, model))
+        return std::nullopt;
+    return is_enum_type(variable, model) ? enum_number_cost(parameter) : number_cost(variable, parameter);
+}
+
 // Records that share a qualified name, or a bare name and the record it
 // resolves to from the global scope.
 bool same_class(const CompilationModel& model, const std::string& a, const std::string& b) {
@@ -291,6 +301,7 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
     if (!v.has_type) return 100;
     // Nothing takes the result of a void call.
     if (t.name == "void" && !t.is_handle && !t.is_array) return -1;
+    if (passes_temporary_string(v, p)) return 0;
     if (p.reference == reference_inout && !p.is_handle && !t.is_array && !p.is_array && t.name != "null") {
         const ClassInfo* record = global_class(model, p.name);
         if (record && (record->is_value_object || ((record->is_class || record->is_interface) && !record->is_api))) {
@@ -327,6 +338,11 @@ int32_t conversion_cost(const ExprResult& value, const SemanticType& parameter, 
     if (written) {
         if (!is_writable(v) || differs_in_handle_const(t, p)) return -1;
         if (types_equal(t, p)) return 0;
+        // Written back converted: a number of another type, an object across its handle; a variable
+        // of a derived class matches, its write-back is refused.
+        if (const auto cost = output_number_cost(t, p, model)) return *cost;
+        if (writes_across_handle(v, p, model)) return p.is_handle ? 2 : 1;
+        if (writes_base_into_derived(t, p, model)) return 1;
         // An any's handle gives the any to be written.
         const bool any_handle = p.name == "any" && t.name == "any" && t.is_handle && !p.is_handle && !t.is_array;
         return p.name == "?" || any_handle ? 2 : -1;
@@ -361,6 +377,28 @@ bool is_writable(const ExprResult& value) {
     return value.assignable && value.kind != symbol_property && !(value.type.is_const && !value.type.is_handle);
 }
 
+bool passes_temporary_string(const ExprResult& value, const SemanticType& parameter) {
+    const auto plain_string = [](const SemanticType& type) {
+        return type.name == "string" && !type.is_handle && !type.is_array;
+    };
+    return parameter.reference == reference_inout && !parameter.is_const && plain_string(parameter) && value.has_type &&
+           plain_string(value.type) && !value.assignable && value.kind != symbol_property;
+}
+
+bool writes_across_handle(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model) {
+    const SemanticType& t = value.type;
+    return parameter.reference == reference_out && parameter.is_handle != t.is_handle && !parameter.is_array &&
+           !t.is_const && !t.is_array && value.assignable && same_class(model, t.name, parameter.name) &&
+           is_script_class(global_class(model, parameter.name));
+}
+
+bool writes_base_into_derived(const SemanticType& variable, const SemanticType& parameter,
+                              const CompilationModel& model) {
+    return parameter.reference == reference_out && !variable.is_array && !parameter.is_array &&
+           (variable.is_handle || !parameter.is_handle) && !same_class(model, variable.name, parameter.name) &&
+           derives_from(model, parameter.name, variable.name) && is_script_class(global_class(model, parameter.name));
+}
+
 bool sets_output_property(const ExprResult& value, const CompilationModel& model) {
     if (value.kind != symbol_property || value.setter_symbol.empty() || value.type.is_array) return false;
     const SemanticType& type = value.type;
@@ -381,8 +419,9 @@ std::optional<UnwritableArgument> unwritable_argument(const std::vector<Paramete
             !given.is_const && types_equal(given, written))
             return UnwritableArgument{i, "Can't implicitly convert from '" + script_type_name(written) + "' to '" +
                                              script_type_name(given) + "'."};
-        // A property with a set accessor takes what an output parameter writes.
-        if (is_writable(arguments[i]) ||
+        // A string that no variable holds is passed as a copy; a property with a set accessor takes what
+        // an output parameter writes.
+        if (is_writable(arguments[i]) || passes_temporary_string(arguments[i], parameters[i].type) ||
             (mode == reference_out && !arguments[i].read_only_setter && sets_output_property(arguments[i], model)))
             continue;
         // A value that converts to no value of the parameter's type matches no output parameter at all

@@ -53,6 +53,20 @@ bool is_writable(const ExprResult& value);
 // writes a variable that the set accessor takes after the call.
 bool sets_output_property(const ExprResult& value, const CompilationModel& model);
 
+// A string that no variable holds (a literal, the result of a call or an operator) given to a
+// non-const &inout string: passed as a temporary copy, which the call may write.
+bool passes_temporary_string(const ExprResult& value, const SemanticType& parameter);
+
+// A handle variable of a script class given to an &out object of its class, or an object variable to
+// an &out handle of it: the call writes the handle's object, or the object is assigned the written
+// handle's (a null handle raises).
+bool writes_across_handle(const ExprResult& value, const SemanticType& parameter, const CompilationModel& model);
+
+// An &out object or handle of a script class given a variable of a class derived from it (or a handle
+// variable of one for an object): the call matches, the write-back is refused.
+bool writes_base_into_derived(const SemanticType& variable, const SemanticType& parameter,
+                              const CompilationModel& model);
+
 // The first argument that an &out or &inout parameter cannot take, with the message for it
 // ("Output argument expression is not assignable", "Not a valid reference", a handle to a const
 // object written into a plain handle).

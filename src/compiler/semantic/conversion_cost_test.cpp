@@ -111,6 +111,27 @@ TEST_F(ConversionCost, OutputPlaceholdersAndUntypedValues) {
     EXPECT_EQ(cost(value("int", true), "int&out"), 0);
     EXPECT_EQ(cost(value("string", true), "?&out"), 2);
     EXPECT_EQ(cost(value("string", true), "any&out"), -1);
+    // An &out number takes a number variable of another type as a value of it would cost, and an
+    // enum variable (whose write-back is refused); no bool, no &inout number.
+    const std::pair<const char*, int32_t> number_variables[] = {
+        {"double", 5}, {"uint8", 3}, {"int64", 2}, {"float", 5}, {"Color", 2}, {"bool", -1}, {"string", -1}};
+    for (const auto& [variable, expected] : number_variables)
+        EXPECT_EQ(cost(value(variable, true), "int&out"), expected) << variable;
+    EXPECT_EQ(cost(value("int", true), "double&out"), 4);
+    EXPECT_EQ(cost(value("int", true), "Color&out"), -1);
+    EXPECT_EQ(cost(value("double", true), "int&"), -1);
+    // A handle variable gives its object to an &out object; a string that no variable holds is copied
+    // for an &inout string, a const string variable is not.
+    EXPECT_EQ(cost(value("Base@", true), "Base&out"), 1);
+    EXPECT_EQ(cost(value("Base", true), "Base@&out"), 2);
+    EXPECT_EQ(cost(value("const Base@", true), "Base&out"), -1);
+    // A variable of a derived class matches an &out of its base, whose write-back is refused.
+    EXPECT_EQ(cost(value("Derived@", true), "Base&out"), 1);
+    EXPECT_EQ(cost(value("Derived", true), "Base&out"), 1);
+    EXPECT_EQ(cost(value("Derived@", true), "Base@&out"), 1);
+    EXPECT_EQ(cost(value("Base", true), "Derived&out"), -1);
+    EXPECT_EQ(cost(value("const string"), "string&inout"), 0);
+    EXPECT_EQ(cost(value("const string", true), "string&inout"), -1);
     // A written array reference reaches the array of a handle; "&inout" takes a temporary too.
     EXPECT_EQ(cost(value("int[]@"), "int[]&"), 1);
     EXPECT_EQ(cost(value("int[]"), "int[]&"), 0);

@@ -160,7 +160,8 @@ public:
             constructed[a] = true;
         }
         adopt_new_object(argument, value, type, wrapper, site.model);
-        if (passes_handle_conversion(value, type)) argument->annotate().implicit_cast_to_value = true;
+        if (passes_handle_conversion(value, type) || (!type.is_handle && writes_across_handle(value, type, site.model)))
+            argument->annotate().implicit_cast_to_value = true;
         record_implicit_cast(argument, value, type, site.model);
         adopt_cast_object(*argument, value, type, wrapper, site.model);
         if (value.kind == symbol_function && wrapper.empty() && type.is_handle && !function.is_api) {
@@ -213,6 +214,7 @@ public:
         read_string_elements_as_bytes(argument, type, site.model);
         pass_written_string_element(argument, type, site.model);
         pass_output_property(site, argument, value, type, scope);
+        pass_written_argument(argument, value, type, context_file(site.context), scope, site.model);
         check_copyable(parameter, argument);
         check_out_constructible(type, argument, context_file(site.context), scope, site.model);
     }

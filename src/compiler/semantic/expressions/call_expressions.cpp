@@ -911,6 +911,8 @@ void convert_to_declared_parameters(CallSite& site, const std::vector<SemanticTy
         const SemanticType& type = parameters[i];
         choose_funcdef_overload(site.call.arguments[i].get(), value, type, site.model);
         construct_handle_target(site.call.arguments[i].get(), value, type, site.model);
+        pass_written_argument(site.call.arguments[i].get(), value, type, context_file(site.context), site.scope,
+                              site.model);
         if (value.has_type && wrappers[i].empty() && type.reference == reference_none && is_numeric_type(type) &&
             is_numeric_type(value.type) && !types_equal(value.type, type))
             wrappers[i] = type.name;

@@ -3,6 +3,7 @@
 #include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
+#include "semantic/conversion_operators.h"
 #include "semantic/cpp_names.h"
 #include "semantic/expressions/class_operators.h"
 #include "semantic/expressions/expression_compiler.h"
@@ -107,6 +108,15 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
             SemanticType chosen = object->type;
             chosen.reference = reference_none;
             chosen.is_const = false;
+            return chosen;
+        }
+    // A value whose class reaches a handle of the other branch's class through an opImplCast gives
+    // the other branch's type: a handle beside a handle, else a copy of the object.
+    for (const auto& [from, to] : {std::pair(&b, &a), std::pair(&a, &b)})
+        if (!to->type.is_array && find_implicit_cast_method(from->type, to->type, model) &&
+            conversion_cost(*from, to->type, model) >= 0) {
+            SemanticType chosen = to->type;
+            chosen.reference = reference_none;
             return chosen;
         }
     // Any handle converts to a ref.
@@ -427,6 +437,12 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
         if (branches[i] && result.has_type && !result.type.is_handle && weak_reference_target(results[i]->type)) {
             record_implicit_cast(branches[i], *results[i], value_type, model);
             choice.copies_chosen = true;
+        }
+    // A branch that reaches the chosen type through an opImplCast is converted by it; an object is copied.
+    for (size_t i = 0; i < 2; ++i)
+        if (branches[i] && result.has_type && find_implicit_cast_method(results[i]->type, result.type, model)) {
+            record_cast_method(branches[i], *results[i], result.type, model);
+            choice.copies_chosen = choice.copies_chosen || !result.type.is_handle;
         }
     // An array or script object beside a handle is shared by the handle the conditional gives.
     for (size_t i = 0; i < 2; ++i)

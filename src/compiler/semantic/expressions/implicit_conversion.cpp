@@ -423,9 +423,9 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     const SemanticType converted = converted_type(target, site);
     const auto shown_target = [&] {
         SemanticType shown = target;
-        // An array of const handles is shown so.
+        // A handle to a const object, and an array of them, is shown so.
         const SemanticType element = element_type(target);
-        shown.is_const = target.is_array && element.is_handle && element.is_const;
+        shown.is_const = target.is_array ? element.is_handle && element.is_const : target.is_handle && target.is_const;
         shown.reference = reference_none;
         return script_type_name(shown) +
                (site == conversion_into_variable || site == conversion_into_assigned ? "&" : "");
@@ -523,11 +523,13 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
                               shown_target(), model);
         return;
     }
-    // An array becomes no number, bool or string (a returned number or bool is reported by the return).
+    // An array becomes no number, bool or string (a returned number or bool is reported by the return);
+    // an assigned string is written through its reference.
     if (value.type.is_array && !target.is_handle &&
         (target.name == "string" || (site != conversion_into_return && is_primitive_type_name(target.name)))) {
-        report_conversion(context, expression, conversion_source_text(expression, value, model, true), target.name,
-                          model);
+        const bool referred = site == conversion_into_assigned && target.name == "string";
+        report_conversion(context, expression, conversion_source_text(expression, value, model, true),
+                          target.name + (referred ? "&" : ""), model);
         return;
     }
     // An object, or a funcdef handle, becomes a number, bool, enum value or string only through its
@@ -556,28 +558,62 @@ void check_implicit_conversion(const AnalysisContext& context, const Expr* expre
     check_special_conversion(context, expression, value, target, model, site);
 }
 
+namespace {
+
+// The warning of an implicit numeric conversion that can change the value, or null.
+const char* narrowing_warning(const Expr* expression, const ExprResult& value, const SemanticType& target,
+                              CompilationModel& model, bool check_value) {
+    if (!expression || compiler_options().compiler_warnings == 0) return nullptr;
+    if (value.type.is_handle || value.type.is_array || target.is_handle || target.is_array || is_written(target))
+        return nullptr;
+    const NumericClass into = classify(target);
+    const NumericClass from = classify(value.type);
+    if (!into.known || !from.known) return nullptr;
+    const ConstantResult constant = check_value ? evaluate_constant(expression, model) : ConstantResult();
+    if (constant.valid) {
+        if (into.is_float) return constant.is_float ? nullptr : integer_into_float(constant, target);
+        return constant.is_float ? float_into_integer(constant.value, into) : integer_narrowing(constant, into);
+    }
+    return !into.is_float && from.is_float ? "Float value truncated in implicit conversion to integer" : nullptr;
+}
+
+} // namespace
+
 void check_constant_narrowing(const AnalysisContext& context, const Expr* expression, const ExprResult& value,
                               const SemanticType& target, CompilationModel& model, bool check_value, int32_t line,
                               int32_t column) {
-    if (!expression || compiler_options().compiler_warnings == 0) return;
-    if (value.type.is_handle || value.type.is_array || target.is_handle || target.is_array || is_written(target))
-        return;
-    const NumericClass into = classify(target);
-    const NumericClass from = classify(value.type);
-    if (!into.known || !from.known) return;
-    const char* warning = nullptr;
-    const ConstantResult constant = check_value ? evaluate_constant(expression, model) : ConstantResult();
-    if (constant.valid) {
-        if (into.is_float)
-            warning = constant.is_float ? nullptr : integer_into_float(constant, target);
-        else
-            warning = constant.is_float ? float_into_integer(constant.value, into) : integer_narrowing(constant, into);
-    } else if (!into.is_float && from.is_float) {
-        warning = "Float value truncated in implicit conversion to integer";
-    }
+    const char* warning = narrowing_warning(expression, value, target, model, check_value);
     if (!warning) return;
     const SourcePosition at = line > 0 ? SourcePosition{line, column} : expression_start_position(expression);
     report_warning(model, diagnostic_file(context, *expression), at.line, at.column, warning);
+}
+
+void pass_written_argument(Expr* argument, const ExprResult& value, const SemanticType& type,
+                           const std::string& fallback_file, const std::string& scope, CompilationModel& model) {
+    if (passes_temporary_string(value, type)) argument->annotate().copy_slot = true;
+    if (type.reference != reference_out || !value.has_type || !is_writable(value)) return;
+    SemanticType written = through_typedef(type, model), variable = through_typedef(value.type, model);
+    written.reference = variable.reference = reference_none;
+    written.is_const = variable.is_const = false;
+    const bool number = is_numeric_type(written) && is_numeric_type(variable) && !is_enum_type(written, model);
+    const bool base_class = writes_base_into_derived(variable, type, model);
+    const bool object_of_handle = written.is_handle && writes_across_handle(value, type, model);
+    if (types_equal(written, variable) || !(number || base_class || object_of_handle)) return;
+    const SourcePosition at = expression_start_position(argument);
+    const std::string file = argument->file.empty() ? fallback_file : argument->file.str();
+    if (base_class || is_enum_type(variable, model)) {
+        // An object is written back through its reference, a handle into the handle.
+        const bool object = !written.is_handle && !number;
+        SemanticType shown = variable;
+        shown.is_handle = written.is_handle;
+        report_error(model, file, at.line, at.column,
+                     "Can't implicitly convert from '" + script_type_name(written) + (number ? "" : "&") + "' to '" +
+                         script_type_name(shown) + (object ? "&" : "") + "'.");
+        return;
+    }
+    argument->annotate().output_conversion_type = scoped_cpp_type_text(written, scope, model);
+    if (const char* warning = narrowing_warning(argument, typed(written), variable, model, false))
+        report_warning(model, file, at.line, at.column, warning);
 }
 
 void dereference_array_handle(Expr* expression, const ExprResult& value, const SemanticType& target) {

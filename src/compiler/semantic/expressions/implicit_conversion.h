@@ -43,6 +43,14 @@ void check_constant_narrowing(const AnalysisContext& context, const Expr* expres
                               const SemanticType& target, CompilationModel& model, bool check_value, int32_t line,
                               int32_t column);
 
+// An argument that an &inout or &out parameter writes other than directly: a string that no variable
+// holds is passed as a copy; a number variable of another type given to an &out number (or an object
+// variable to an &out handle of its class) is written through a temporary of the parameter's type
+// converted back (a real truncated into an integer); the write-back into an enum variable, or into a
+// variable of a class derived from the parameter's, is refused.
+void pass_written_argument(Expr* argument, const ExprResult& value, const SemanticType& type,
+                           const std::string& fallback_file, const std::string& scope, CompilationModel& model);
+
 // An array, dictionary or grid handle given where such a value is wanted gives its object (a null
 // handle raises).
 void dereference_array_handle(Expr* expression, const ExprResult& value, const SemanticType& target);

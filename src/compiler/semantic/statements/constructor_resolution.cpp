@@ -31,6 +31,8 @@ namespace ZOQ::Compiler {
 namespace {
 
 bool is_reference_kind(const SemanticType& type, const std::string& scope, const CompilationModel& model) {
+    // A number or bool variable is shown as its value.
+    if (!type.is_handle && !type.is_array && is_primitive_type_name(type.name) && type.name != "string") return false;
     if (type.is_handle || type.is_array || api_type_kind(type.name) == 2) return true;
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
     return is_script_class(record);
@@ -84,7 +86,8 @@ std::vector<const FunctionInfo*> constructors_of(const ClassInfo& record, const 
     return candidates;
 }
 
-void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, const CompilationModel& model) {
+void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, const std::string& file,
+                          CompilationModel& model) {
     const size_t count = declaration.argument_values().size();
     const std::vector<const Expr*>& skipped = declaration.skipped_defaults;
     std::vector<std::string>& texts = declaration.argument_texts.write();
@@ -112,6 +115,7 @@ void write_argument_texts(VarDeclStmt& declaration, const FunctionInfo& chosen, 
             texts[j] = "::string";
         if (value && texts[j].empty()) texts[j] = argument_object_wrapper(*value, type, constructor_scope, model);
         pass_into_handle_parameter(argument, type, model);
+        if (value) pass_written_argument(argument, *value, type, file, constructor_scope, model);
     }
 }
 
@@ -462,10 +466,10 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         return;
     }
     if (choice.function && !choice.ambiguous && !converts_dictionary_value_among_overloads(choice, selected)) {
-        write_argument_texts(declaration, *choice.function, model);
+        const std::string file = declaration.file.empty() ? fallback_file : declaration.file.str();
+        write_argument_texts(declaration, *choice.function, file, model);
         note_used_defaults(declaration, *choice.function, model);
         const auto& given = declaration.constructor_arguments;
-        const std::string file = declaration.file.empty() ? fallback_file : declaration.file.str();
         for (size_t j = 0; j < choice.function->parameters.size() && j < choice.binding.size(); ++j) {
             const int64_t a = choice.binding[j];
             if (a < 0 || static_cast<size_t>(a) >= given.size()) continue;

@@ -48,7 +48,7 @@ TEST(ConstructorResolution, Messages) {
     const Snippet cases[] = {
         {"class C { C(int a) {} } void f() { C c; }", {"1:38: No default constructor for object of type 'C'."}},
         {"class C { C(int a) {} } class D {} void f(D d, int i) { C c(1, d, i); }",
-         {"1:60: No matching signatures to 'C(const int, D&, int&)'"}},
+         {"1:60: No matching signatures to 'C(const int, D&, int)'"}},
         {"class C { C(int a) {} C(int b) {} } void f() { C c(1); }",
          {"1:51: No matching signatures to 'C(const int)'"}},
         {"class C { C(int a) {} } void f() { C c(missing); }", {"1:40: No matching symbol 'missing'"}},
