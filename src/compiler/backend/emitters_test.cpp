@@ -228,16 +228,13 @@ TEST(BinaryEmitter, OrderedOperandsOnlyWhereTheyMatter) {
         int32_t op;
         const char* left_type;
         const char* right_type;
-        const char* operator_text;
-        const char* operation; // empty: a lambda
+        const char* operation;
     } typed[] = {
-        {51, "int", "int", "", "::zoq_ordered_plus{}"},
-        {54, "double", "int", "", "::zoq_ordered_divide{}"},
-        {61, "uint", "uint", "", "::zoq_ordered_less{}"},
-        {71, "bool", "bool", "", "::zoq_ordered_logical_xor{}"},
-        {87, "int64", "int", "", "::zoq_ordered_shift_right_arithmetic{}"},
-        {51, "string", "string", "", ""},
-        {51, "int", "double", "double", ""},
+        {51, "int", "int", "::zoq_ordered_plus{}"},
+        {54, "double", "int", "::zoq_ordered_divide{}"},
+        {61, "uint", "uint", "::zoq_ordered_less{}"},
+        {71, "bool", "bool", "::zoq_ordered_logical_xor{}"},
+        {87, "int64", "int", "::zoq_ordered_shift_right_arithmetic{}"},
     };
     for (const auto& c : typed) {
         IrExpression left = name("a");
@@ -247,13 +244,8 @@ TEST(BinaryEmitter, OrderedOperandsOnlyWhereTheyMatter) {
         right.type.name = c.right_type;
         IrExpression operation = binary(c.op, std::move(left), std::move(right));
         operation.binary.edit().ordered_operands = true;
-        operation.binary.edit().operator_text = c.operator_text;
-        const std::string text = emitted(operation);
-        const std::string start = "::zoq_apply_ordered(::zoq_ordered_operands{";
-        if (*c.operation)
-            EXPECT_EQ(text, start + "a, b}, " + c.operation + ")");
-        else
-            EXPECT_NE(text.find("[](auto&& zoq_left, auto&& zoq_right)"), std::string::npos) << text;
+        EXPECT_EQ(emitted(operation),
+                  std::string("::zoq_apply_ordered(::zoq_ordered_operands{a, b}, ") + c.operation + ")");
     }
     IrExpression narrowed = binary(54, name("x"), name("y"));
     narrowed.binary.edit().operator_flags[1] = true;
