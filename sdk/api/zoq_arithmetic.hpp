@@ -473,3 +473,33 @@ template <class L, class R, class F>
 auto zoq_apply_ordered(zoq_ordered_operands<L, R>&& operands, F&& f) -> decltype(auto) {
     return f(std::forward<L>(operands.left), std::forward<R>(operands.right));
 }
+
+// The operations of ordered operators whose operands need no conversion: one type for all uses of an
+// operator, where a lambda would be a new one at each.
+#define ZOQ_ORDERED_OPERATION(name, ...)                                         \
+    struct zoq_ordered_##name {                                                  \
+        template <class L, class R>                                              \
+        constexpr decltype(auto) operator()(L&& zoq_left, R&& zoq_right) const { \
+            return (__VA_ARGS__);                                                \
+        }                                                                        \
+    };
+ZOQ_ORDERED_OPERATION(plus, zoq_left + zoq_right)
+ZOQ_ORDERED_OPERATION(minus, zoq_left - zoq_right)
+ZOQ_ORDERED_OPERATION(multiply, zoq_left * zoq_right)
+ZOQ_ORDERED_OPERATION(divide, ::zoq_divide(zoq_left, zoq_right))
+ZOQ_ORDERED_OPERATION(modulo, ::zoq_modulo(zoq_left, zoq_right))
+ZOQ_ORDERED_OPERATION(power, ::zoq_power(zoq_left, zoq_right))
+ZOQ_ORDERED_OPERATION(shift_left, ::zoq_shift_left(zoq_left, zoq_right))
+ZOQ_ORDERED_OPERATION(shift_right_logical, ::zoq_shift_right_logical(zoq_left, zoq_right))
+ZOQ_ORDERED_OPERATION(shift_right_arithmetic, ::zoq_shift_right_arithmetic(zoq_left, zoq_right))
+ZOQ_ORDERED_OPERATION(bit_and, zoq_left & zoq_right)
+ZOQ_ORDERED_OPERATION(bit_or, zoq_left | zoq_right)
+ZOQ_ORDERED_OPERATION(bit_xor, zoq_left ^ zoq_right)
+ZOQ_ORDERED_OPERATION(logical_xor, static_cast<bool>(zoq_left) != static_cast<bool>(zoq_right))
+ZOQ_ORDERED_OPERATION(equal, zoq_left == zoq_right)
+ZOQ_ORDERED_OPERATION(not_equal, zoq_left != zoq_right)
+ZOQ_ORDERED_OPERATION(less, zoq_left < zoq_right)
+ZOQ_ORDERED_OPERATION(less_equal, zoq_left <= zoq_right)
+ZOQ_ORDERED_OPERATION(greater, zoq_left > zoq_right)
+ZOQ_ORDERED_OPERATION(greater_equal, zoq_left >= zoq_right)
+#undef ZOQ_ORDERED_OPERATION

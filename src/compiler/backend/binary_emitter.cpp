@@ -1,6 +1,8 @@
 #include "backend/binary_emitter.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "backend/expression_emitter.h"
 #include "backend/member_assignment_emitter.h"
@@ -41,6 +43,35 @@ std::string operator_helper_name(int32_t op) {
 
 namespace {
 
+// The SDK function object of an ordered operator on two primitive operands that need no conversion:
+// one type for all its uses, where a lambda would be a new one to instantiate at each; empty for the
+// others.
+std::string ordered_operation(TokenKind op) {
+    static const std::unordered_map<TokenKind, std::string_view> operations = {
+        {TokenKind::plus, "plus"},
+        {TokenKind::minus, "minus"},
+        {TokenKind::star, "multiply"},
+        {TokenKind::slash, "divide"},
+        {TokenKind::percent, "modulo"},
+        {TokenKind::star_star, "power"},
+        {TokenKind::shift_left, "shift_left"},
+        {TokenKind::shift_right, "shift_right_logical"},
+        {TokenKind::shift_right_unsigned, "shift_right_arithmetic"},
+        {TokenKind::amp, "bit_and"},
+        {TokenKind::pipe, "bit_or"},
+        {TokenKind::caret, "bit_xor"},
+        {TokenKind::caret_caret, "logical_xor"},
+        {TokenKind::equal_equal, "equal"},
+        {TokenKind::not_equal, "not_equal"},
+        {TokenKind::less, "less"},
+        {TokenKind::less_equal, "less_equal"},
+        {TokenKind::greater, "greater"},
+        {TokenKind::greater_equal, "greater_equal"},
+    };
+    const auto found = operations.find(op);
+    return found == operations.end() ? std::string() : "::zoq_ordered_" + std::string(found->second) + "{}";
+}
+
 std::string operand(const IrExpression& value, GenerationContext& context) { return emit_value_text(value, context); }
 std::string converted(const IrExpression& value, GenerationContext& context) {
     return emit_operand_text(value, context);
@@ -49,10 +80,11 @@ std::string converted(const IrExpression& value, GenerationContext& context) {
 // The operand narrowed to float when the record says so, else converted.
 bool is_string_element(const IrExpression& value) { return value.kind == ir_index && is_string_element_access(value); }
 
-bool is_number(const IRTypeRef& type) {
-    return !type.is_handle && !type.is_array && is_primitive_type_name(type.name) && type.name != "bool" &&
-           type.name != "void";
+bool is_primitive(const IRTypeRef& type) {
+    return !type.is_handle && !type.is_array && is_primitive_type_name(type.name);
 }
+
+bool is_number(const IRTypeRef& type) { return is_primitive(type) && type.name != "bool" && type.name != "void"; }
 
 bool is_integer(const IRTypeRef& type) { return is_number(type) && type.name != "float" && type.name != "double"; }
 
@@ -172,6 +204,11 @@ std::string operator_form(const IrExpression& expression, GenerationContext& con
     }
     const bool ordered =
         details.ordered_operands && !assignment && op != int32_t(TokenKind::and_and) && op != int32_t(TokenKind::or_or);
+    if (ordered && details.operator_text.empty() && is_primitive(ir_operand(expression, 0).type) &&
+        is_primitive(ir_operand(expression, 1).type)) {
+        const std::string operation = ordered_operation(TokenKind(op));
+        if (!operation.empty()) return emit_ordered_operands(expression, operation, context);
+    }
     // A new object that the operator method's parameter takes over stays an rvalue.
     const auto ordered_name = [&](size_t i, const std::string& name) {
         return ir_operand(expression, i).adopting_owner.empty() ? name : "std::move(" + name + ")";
@@ -196,7 +233,10 @@ std::string operator_form(const IrExpression& expression, GenerationContext& con
     if (mixed)
         body = "::zoq_mixed_sign<" + std::string(details.operator_text.starts_with("u") ? "false" : "true") + ">(" +
                left + ", " + right + ", [](auto zoq_a, auto zoq_b) { return " + body + "; })";
-    return ordered ? emit_ordered_operands(expression, body, context) : body;
+    return ordered ? emit_ordered_operands(
+                         expression, "[](auto&& zoq_left, auto&& zoq_right) -> decltype(auto) { return " + body + "; }",
+                         context)
+                   : body;
 }
 
 } // namespace
@@ -241,7 +281,8 @@ std::string emit_last_first_call(const std::string& lambda, const std::vector<st
 
 // A number or enum value in a global or a member on the left is read before the right operand runs (a call
 // may change it); a local variable or parameter is read when the operator applies.
-std::string emit_ordered_operands(const IrExpression& expression, const std::string& body, GenerationContext& context) {
+std::string emit_ordered_operands(const IrExpression& expression, const std::string& operation,
+                                  GenerationContext& context) {
     const IrExpression& left = ir_operand(expression, 0);
     std::string first = side_value(expression, 0, context);
     const bool variable =
@@ -249,8 +290,8 @@ std::string emit_ordered_operands(const IrExpression& expression, const std::str
     const bool number = is_primitive_type_name(left.type.name) || expression.binary->enum_left;
     if (variable && !left.type.is_handle && !left.type.is_array && number)
         first = "std::remove_cvref_t<decltype(" + first + ")>(" + first + ")";
-    return "::zoq_apply_ordered(::zoq_ordered_operands{" + first + ", " + side_value(expression, 1, context) +
-           "}, [](auto&& zoq_left, auto&& zoq_right) -> decltype(auto) { return " + body + "; })";
+    return "::zoq_apply_ordered(::zoq_ordered_operands{" + first + ", " + side_value(expression, 1, context) + "}, " +
+           operation + ")";
 }
 
 namespace {

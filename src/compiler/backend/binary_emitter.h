@@ -16,9 +16,10 @@ struct GenerationContext;
 // record asks for it.
 std::string emit_binary_expression(const IrExpression& expression, GenerationContext& context);
 
-// `body` (written with "zoq_left" and "zoq_right") applied to the operands,
+// `operation` (a function object of the two) applied to the operands,
 // the left one evaluated first.
-std::string emit_ordered_operands(const IrExpression& expression, const std::string& body, GenerationContext& context);
+std::string emit_ordered_operands(const IrExpression& expression, const std::string& operation,
+                                  GenerationContext& context);
 
 // A real `value` on an integer `target` of a compound assignment: the operation runs on reals and its
 // result is stored as an assignment converts a real.

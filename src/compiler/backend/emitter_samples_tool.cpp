@@ -216,7 +216,9 @@ int main() {
     for (const IrStatement& sample : statements()) std::cout << emit_statement(sample, context) << "\n";
     std::cout << "}\n\nvoid zoq_sample_operators(int32 a, int32 b, double r) {\n";
     for (const IrStatement& sample : operator_statements()) std::cout << emit_statement(sample, context) << "\n";
+    // On two numbers the order is kept by the SDK's function object of the operator.
     IrExpression ordered = binary(52, increment("a"), name("a"), true);
+    for (IrExpression& operand : ordered.operands) operand.type.name = "int";
     std::cout << "}\n\nint32 zoq_sample_ordered(int32 a) {\n"
               << emit_statement(statement(ir_return, {ordered}), context) << "\n";
     std::cout << "}\n\nstring zoq_sample_greeting() {\n"

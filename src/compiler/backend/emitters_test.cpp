@@ -223,6 +223,30 @@ TEST(BinaryEmitter, OrderedOperandsOnlyWhereTheyMatter) {
         plain.binary.edit().ordered_operands = true;
         EXPECT_EQ(emitted(plain).find("zoq_apply_ordered"), std::string::npos) << op;
     }
+    // Two primitive operands without a conversion share the SDK's function object of the operator.
+    const struct {
+        int32_t op;
+        const char* left_type;
+        const char* right_type;
+        const char* operation;
+    } typed[] = {
+        {51, "int", "int", "::zoq_ordered_plus{}"},
+        {54, "double", "int", "::zoq_ordered_divide{}"},
+        {61, "uint", "uint", "::zoq_ordered_less{}"},
+        {71, "bool", "bool", "::zoq_ordered_logical_xor{}"},
+        {87, "int64", "int", "::zoq_ordered_shift_right_arithmetic{}"},
+    };
+    for (const auto& c : typed) {
+        IrExpression left = name("a");
+        left.identifier.edit().local_variable = true;
+        left.type.name = c.left_type;
+        IrExpression right = name("b");
+        right.type.name = c.right_type;
+        IrExpression operation = binary(c.op, std::move(left), std::move(right));
+        operation.binary.edit().ordered_operands = true;
+        EXPECT_EQ(emitted(operation),
+                  std::string("::zoq_apply_ordered(::zoq_ordered_operands{a, b}, ") + c.operation + ")");
+    }
     IrExpression narrowed = binary(54, name("x"), name("y"));
     narrowed.binary.edit().operator_flags[1] = true;
     narrowed.binary.edit().ordered_operands = true;
