@@ -2,7 +2,9 @@
 
 #include "frontend/ast.h"
 #include "frontend/cpp_identifier.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
+#include "semantic/expr_result.h"
 #include "semantic/name_resolution.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/type_text_utilities.h"
@@ -50,13 +52,14 @@ const ClassInfo* infer_lambda_funcdef(const CallExpr& call, size_t position, siz
     return found;
 }
 
-void describe_print_arguments(CallExpr& call, const std::vector<SemanticType>& arguments, const CompilationModel& model,
+void describe_print_arguments(CallExpr& call, const std::vector<ExprResult>& arguments, const CompilationModel& model,
                               const std::string& scope) {
     CallResolution& resolution = call.resolution.write();
     resolution.print_enum_descriptions.resize(arguments.size());
     resolution.print_any_arguments.resize(arguments.size(), false);
     for (size_t i = 0; i < arguments.size(); ++i) {
-        const SemanticType& inner = innermost_element(arguments[i]);
+        if (names_function_argument(call.arguments[i].get(), arguments[i])) continue;
+        const SemanticType& inner = innermost_element(arguments[i].type);
         if (inner.name == "any") {
             resolution.print_any_arguments[i] = true;
             continue;
@@ -65,7 +68,7 @@ void describe_print_arguments(CallExpr& call, const std::vector<SemanticType>& a
         if (!record || !record->is_enum) continue;
         EnumPrintDescription& description = resolution.print_enum_descriptions[i];
         description.name = unqualified_name(record->name);
-        description.is_array = arguments[i].is_array;
+        description.is_array = arguments[i].type.is_array;
         for (const EnumValueInfo& value : record->enum_values)
             description.entries.emplace_back(value.name, enum_value_cpp_text(*record, value));
     }

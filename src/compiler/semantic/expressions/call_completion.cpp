@@ -568,13 +568,7 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
         call.callee->annotate().const_receiver = true;
     call_mutable_method_through_pointer(site, function, name);
     if (is_print_function(function)) {
-        // A function given as a value is printed as one, not as a value of its return type.
-        std::vector<SemanticType> types;
-        for (size_t i = 0; i < site.arguments.size(); ++i)
-            types.push_back(names_function_argument(call.arguments[i].get(), site.arguments[i])
-                                ? SemanticType()
-                                : site.arguments[i].type);
-        describe_print_arguments(call, types, site.model, site.scope);
+        describe_print_arguments(call, site.arguments, site.model, site.scope);
         forward_engine_function_arguments(site);
     }
     resolution.argument_wrappers.assign(call.arguments.size(), std::string());

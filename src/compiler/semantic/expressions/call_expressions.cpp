@@ -170,14 +170,8 @@ ExprResult function_signature(CallSite& site) {
     return typed(resolve_type_text("string"));
 }
 
-std::vector<SemanticType> argument_types(const CallSite& site) {
-    std::vector<SemanticType> types;
-    for (const ExprResult& value : site.arguments) types.push_back(value.type);
-    return types;
-}
-
 ExprResult string_formatting(CallSite& site, IdentifierExpr& name) {
-    describe_print_arguments(site.call, argument_types(site), site.model, site.scope);
+    describe_print_arguments(site.call, site.arguments, site.model, site.scope);
     if (site.arguments.size() > 16)
         report_at_statement(site.context, site.model, "string construction from values takes at most 16 arguments");
     name.texts.write().cpp_text = "::zoq_pretty_string";
