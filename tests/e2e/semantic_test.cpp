@@ -2960,6 +2960,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"enum_variable_for_number_output",
          "enum E { A }\nvoid f(int &out x) { x = 2; }\nvoid main() { E e = A; f(e); }\n", "3 (26)",
          "Can't implicitly convert from 'int' to 'E'."},
+        // A function, overloaded or given with "@", or a lambda converts to no number or string.
+        {"overloaded_function_cast_to_number",
+         "int f(int a) { return a; }\nint f(int a, int b) { return a; }\nvoid main() { float x = float(f); }\n",
+         "3 (25)", "Can't implicitly convert from '$func@const' to 'const float'."},
+        {"function_handle_cast_to_number", "int f(int a) { return a; }\nvoid main() { int x = int(@f); }\n", "2 (23)",
+         "No conversion from '$func@const' to 'const int' available."},
+        {"function_cast_to_string", "int f(int a) { return a; }\nvoid main() { string s = string(f); }\n", "2 (26)",
+         "No matching signatures to 'string(::f)'"},
+        {"lambda_cast_to_string", "void main() { string s = string(function(x) { return x; }); }\n", "1 (26)",
+         "No matching signatures to 'string($func@const)'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -128,7 +128,7 @@ void pass_output_property(CallSite& site, Expr* argument, const ExprResult& valu
 void adopt_cast_object(Expr& argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,
                        const CompilationModel& model) {
     const std::string& method = argument.annotations().implicit_cast_method;
-    if (method.empty() || method == "get" || !wrapper.starts_with("::zoq_owned_value<") ||
+    if (method.empty() || method == "get" || type.is_handle || !wrapper.starts_with("::zoq_owned_value<") ||
         wrapper.ends_with("::zoq_adopt"))
         return;
     const FunctionInfo* cast = find_implicit_cast_method(value.type, type, model);

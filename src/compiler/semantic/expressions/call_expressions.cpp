@@ -178,8 +178,10 @@ ExprResult string_formatting(CallSite& site, IdentifierExpr& name) {
     return typed(resolve_type_text("string"));
 }
 
-bool names_function(const ExprResult& value, const Expr* node) {
-    return value.kind == symbol_function && node_cast<const IdentifierExpr>(node);
+// A function named (also with "@") or a lambda, which converts to no number or string.
+bool gives_function(const CallSite& site, const ExprResult& value, const Expr* argument) {
+    return node_cast<const LambdaExpr>(argument) ||
+           names_any_function(without_handle_mark(argument), value, site.model, site.scope);
 }
 
 // The engine's dictionary, ref, weak references and grids, which convert to no number or string.
@@ -209,7 +211,7 @@ bool engine_conversion_to(const CallSite& site, const SemanticType& type, bool (
 // or bool; strings, arrays, functions and function handles do not.
 bool converts_to_number(const CallSite& site, const ExprResult& value, const Expr* argument,
                         const SemanticType& target) {
-    if (names_function(value, argument)) return false;
+    if (gives_function(site, value, argument)) return false;
     if (!value.has_type) return true;
     if (value.type.name == "null") return false;
     if (value.type.is_array || type_is_named(value.type, "string") || is_builtin_container(value.type)) return false;
@@ -254,9 +256,9 @@ void check_converted_argument(const CallSite& site, const SourcePosition& at, co
     }
     if (converts_to_number(site, value, argument, target)) return;
     const std::string texts = "from '" +
-                              (!value.has_type || names_function(value, argument) ? std::string("$func@const")
-                               : from.name == "null"                              ? std::string("<null handle>")
-                                                                                  : script_type_name(from)) +
+                              (!value.has_type || gives_function(site, value, argument) ? std::string("$func@const")
+                               : from.name == "null"                                    ? std::string("<null handle>")
+                                                                                        : script_type_name(from)) +
                               (is_function_handle_variable(site, value) ? "&" : "") + "' to 'const " + shown + "'";
     report_error(site.model, file, at.line, at.column, "Can't implicitly convert " + texts + ".");
     report_error(site.model, file, at.line, at.column, "No conversion " + texts + " available.");
@@ -291,9 +293,10 @@ void convert_explicitly(CallSite& site, const SemanticType& target) {
     annotations.conversion_method = conversion_method_pointer(*method, site.model);
 }
 
-// string(value) of a null handle, an array, or an object without a conversion method to string (the
-// engine's dynamic values convert by their content).
-bool makes_no_string(const CallSite& site, const ExprResult& value) {
+// string(value) of a function, a null handle, an array, or an object without a conversion method to
+// string (the engine's dynamic values convert by their content).
+bool makes_no_string(const CallSite& site, const ExprResult& value, const Expr* argument) {
+    if (gives_function(site, value, argument)) return true;
     if (!value.has_type) return false;
     if (value.type.name == "null" || value.type.is_array || is_builtin_container(value.type)) return true;
     const ClassInfo* record = type_record(site, value.type);
@@ -319,9 +322,14 @@ ExprResult builtin_conversion(CallSite& site, const IdentifierExpr& name) {
     if (!primitive && (site.arguments.size() > 1 || (name.name == "dictionary" && !site.arguments.empty())))
         report_error(site.model, file, name.line, name.column,
                      "No matching signatures to '" + name.name + "(" + argument_list_text(site, true, false) + ")'");
-    if (result.name == "string" && site.arguments.size() == 1 && makes_no_string(site, site.arguments[0]))
+    if (result.name == "string" && site.arguments.size() == 1 &&
+        makes_no_string(site, site.arguments[0], site.call.arguments[0].get()))
         report_error(site.model, file, name.line, name.column,
-                     "No matching signatures to 'string(" + argument_list_text(site, true, false) + ")'");
+                     "No matching signatures to 'string(" +
+                         (node_cast<const LambdaExpr>(site.call.arguments[0].get())
+                              ? std::string("$func@const")
+                              : argument_list_text(site, true, true)) +
+                         ")'");
     if (primitive && result.name != "void") {
         check_converted_argument(site, {name.line, name.column}, result, script_type_name(result));
         convert_explicitly(site, result);
