@@ -12,6 +12,7 @@
 #include "semantic/compilation_model.h"
 #include "semantic/conversion_cost.h"
 #include "semantic/name_resolution.h"
+#include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
@@ -156,7 +157,10 @@ bool select_string_operand_conversion(Expr* operand, const ExprResult& value, St
         return true;
     }
     const Candidate& chosen = *best.front();
-    std::string text = offered.at(chosen.conversion)->return_type.text;
+    // The conversion operator the class declares for the method, by its C++ return type.
+    const SemanticType& returned = offered.at(chosen.conversion)->return_type;
+    std::string text =
+        returned.reference == reference_none ? returned.text : scoped_cpp_type_text(returned, "", model) + "&";
     if (text.empty()) text = chosen.conversion;
     operand->annotate().string_operand_type = text == "string" ? "::string" : text;
     operand->annotate().string_operand_cast =
