@@ -2968,6 +2968,16 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No conversion from '$func@const' to 'const int' available."},
         {"function_cast_to_string", "int f(int a) { return a; }\nvoid main() { string s = string(f); }\n", "2 (26)",
          "No matching signatures to 'string(::f)'"},
+        // A method named without a call is an operand of no operator, also bare in its class.
+        {"method_incremented", "class C { int m() { return 1; } }\nvoid main() { C c; c.m++; }\n", "2 (23)",
+         "Invalid operation on method"},
+        {"method_negated", "class C { int m() { return 1; } }\nvoid main() { C c; int x = -c.m; }\n", "2 (28)",
+         "Invalid operation on method"},
+        {"bare_method_decremented", "class C {\n    int m() { return 1; }\n    void f() { --m; }\n}\nvoid main() {}\n",
+         "3 (16)", "Invalid operation on method"},
+        {"bare_method_added",
+         "class C {\n    int m() { return 1; }\n    void f() { int x = m + 1; }\n}\nvoid main() {}\n", "3 (26)",
+         "Invalid operation on method"},
         {"lambda_cast_to_string", "void main() { string s = string(function(x) { return x; }); }\n", "1 (26)",
          "No matching signatures to 'string($func@const)'"},
     };

@@ -133,6 +133,14 @@ bool names_any_function(const Expr* node, const ExprResult& value, const Compila
                 .empty();
 }
 
+bool names_method(const Expr* node, const ExprResult& value, const CompilationModel& model, const std::string& scope) {
+    if (value.kind == symbol_method) return true;
+    const auto* name = node_cast<const IdentifierExpr>(node);
+    if (!name || (value.kind != symbol_function && value.kind != symbol_none)) return false;
+    const auto functions = find_functions_by_name(model, name->is_global_scope ? std::string() : scope, name->name);
+    return !functions.empty() && !functions.front()->owner.empty();
+}
+
 bool names_type(const Expr* node, const ExprResult& value) {
     return node_cast<const IdentifierExpr>(node) && value.kind == symbol_type_name;
 }

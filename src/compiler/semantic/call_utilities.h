@@ -48,6 +48,8 @@ std::string function_operand_name(const Expr* node, const ExprResult& value);
 // A bare name of one function or of several overloads used as a value.
 bool names_any_function(const Expr* node, const ExprResult& value, const CompilationModel& model,
                         const std::string& scope);
+// A method, named through an object or bare inside its class, used as a value.
+bool names_method(const Expr* node, const ExprResult& value, const CompilationModel& model, const std::string& scope);
 
 // An operand written with "@".
 bool is_handle_expression(const Expr* operand);

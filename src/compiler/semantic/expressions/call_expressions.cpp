@@ -743,16 +743,6 @@ ExprResult value_call(CallSite& site, const ExprResult& callee) {
     return ExprResult();
 }
 
-// Whether the value names methods: "o.m", or a method's own name in its class.
-bool names_method(const CallSite& site, const Expr* node, const ExprResult& value) {
-    if (value.kind == symbol_method) return true;
-    const auto* name = node_cast<const IdentifierExpr>(node);
-    if (!name || (value.kind != symbol_function && value.kind != symbol_none)) return false;
-    const auto functions =
-        find_functions_by_name(site.model, name->is_global_scope ? std::string() : site.scope, name->name);
-    return !functions.empty() && !functions.front()->owner.empty();
-}
-
 // A parenthesised name called is a value: a function's takes no call, a method's is none, nor is a
 // type's. Reports and returns true when the call is refused.
 bool refuses_parenthesised_callee(CallSite& site, const ExprResult& callee) {
@@ -773,7 +763,7 @@ bool refuses_parenthesised_callee(CallSite& site, const ExprResult& callee) {
         return refuse(first ? SourcePosition{first->line, first->column} : SourcePosition{named->line, named->column},
                       "Expression '" + expression_scoped_name(named) + "' is a data type");
     }
-    if (names_method(site, named, callee)) return refuse(open, "Invalid operation on method");
+    if (names_method(named, callee, site.model, site.scope)) return refuse(open, "Invalid operation on method");
     if (names_any_function(named, callee, site.model, site.scope) || !function_operand_name(named, callee).empty())
         return refuse(open, "No matching signatures to '$func::opCall(" + argument_list_text(site, true, false) + ")'");
     return false;
@@ -1265,8 +1255,9 @@ std::string argument_list_text(const CallSite& site, bool literal_const, bool ca
                    (value.kind == symbol_function || names_any_function(name, value, site.model, site.scope))) {
             // A method is shown by its class.
             const auto functions = find_functions_by_name(site.model, site.scope, name->name);
-            entry = (names_method(site, name, value) && !functions.empty() ? unqualified_name(functions.front()->owner)
-                                                                           : std::string()) +
+            entry = (names_method(name, value, site.model, site.scope) && !functions.empty()
+                         ? unqualified_name(functions.front()->owner)
+                         : std::string()) +
                     "::" + name->name;
         } else if (const auto* scoped = node_cast<const MemberAccessExpr>(without_handle_mark(argument));
                    call_forms && scoped && scoped->is_scope_access && value.kind == symbol_function) {
@@ -1437,7 +1428,7 @@ bool passes_method(const CallSite& site) {
     for (size_t i = 0; i < site.arguments.size(); ++i)
         if (const Expr* named = without_handle_mark(site.call.arguments[i].get());
             names_method_value(site.call.arguments[i].get(), site.arguments[i]) ||
-            (node_cast<const IdentifierExpr>(named) && names_method(site, named, site.arguments[i])))
+            (node_cast<const IdentifierExpr>(named) && names_method(named, site.arguments[i], site.model, site.scope)))
             return true;
     return false;
 }

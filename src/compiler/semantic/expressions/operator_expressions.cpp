@@ -729,7 +729,10 @@ bool report_overloaded_function_name(const AnalysisContext& context, const Binar
 // "o.m" naming one method or several, without a call: no member or element of it exists.
 bool names_methods_without_call(const Expr* node, const ExprResult& value, const std::string& scope,
                                 const CompilationModel& model) {
-    if (names_method_value(node, value)) return true;
+    // A bare name of one method (overloads have no type, and no step method either).
+    if (names_method_value(node, value) ||
+        (node_cast<const IdentifierExpr>(node) && value.has_type && names_method(node, value, model, scope)))
+        return true;
     const auto* access = node_cast<const MemberAccessExpr>(node);
     const ExprResult* owner = access && !access->is_scope_access && !value.has_type
                                   ? model.expression_results.find(access->object.get())
@@ -1352,6 +1355,11 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
                             : std::string("Illegal operation on this datatype"));
         return ExprResult();
     }
+    if (unary.op != TokenKind::at && names_methods_without_call(unary.operand.get(), operand, scope, model)) {
+        report_error(model, context_file(context), unary.operator_line, unary.operator_column,
+                     "Invalid operation on method");
+        return ExprResult();
+    }
     switch (unary.op) {
     case TokenKind::bang: {
         const std::string shown = is_condition_value_type(operand) ? std::string() : condition_type_text(operand);
@@ -1449,6 +1457,10 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
 ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const ExprResult& operand,
                            const std::string& scope, CompilationModel& model) {
     const char* method = postfix.op == TokenKind::plus_plus ? "opPostInc" : "opPostDec";
+    if (names_methods_without_call(postfix.operand.get(), operand, scope, model)) {
+        error_at(context, model, postfix, "Invalid operation on method");
+        return ExprResult();
+    }
     if (operand.kind == symbol_property)
         error_at(context, model, postfix,
                  "Invalid reference. Property accessors cannot be used in combined read/write operations");
