@@ -627,10 +627,11 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         unmatched();
     }
     // A weak reference is made empty or from one value that converts to its handle.
-    if (const auto target = weak_reference_target(resolve_type_text(written));
-        target && !site.arguments.empty() &&
-        (site.arguments.size() > 1 || conversion_cost(site.arguments[0], *target, site.model) < 0))
-        return unmatched();
+    if (const auto target = weak_reference_target(resolve_type_text(written)); target && !site.arguments.empty()) {
+        if (site.arguments.size() > 1 || conversion_cost(site.arguments[0], *target, site.model) < 0)
+            return unmatched();
+        hold_weakly_referenced(site.call.arguments[0].get(), site.model);
+    }
     // A local variable or a field hides the functions of its name.
     const bool hidden =
         !name.is_global_scope && callee.has_type &&

@@ -57,10 +57,11 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
     };
     const bool derivable =
         a.type.is_array == b.type.is_array && (!a.type.is_array || types_equal(value_of(a.type), value_of(b.type)));
-    // An object beside a handle of a class derived from its own, or the other way round, gives a
-    // handle of the base class, which the object shares.
+    // An object beside a handle of its script class, of a class derived from its own, or the other way
+    // round, gives a handle of the base class, which the object shares.
     if (derivable && !a.type.is_array && a.type.is_handle != b.type.is_handle &&
-        !types_equal(value_of(a.type), value_of(b.type))) {
+        (!types_equal(value_of(a.type), value_of(b.type)) ||
+         is_script_class(lookup_scoped_name(model, a.type.name, std::string())))) {
         const SemanticType& object = a.type.is_handle ? b.type : a.type;
         const SemanticType& handle = a.type.is_handle ? a.type : b.type;
         if (derives_from(model, handle.name, object.name) || derives_from(model, object.name, handle.name)) {

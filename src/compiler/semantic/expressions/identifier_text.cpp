@@ -231,6 +231,13 @@ void hold_returned_object(Expr* value, const CompilationModel& model) {
     if (node_cast<ConditionalExpr>(value)) release_adopted_branches(value);
 }
 
+void hold_weakly_referenced(Expr* value, const CompilationModel& model) {
+    if (auto* call = node_cast<CallExpr>(value); call && call->constructor_call)
+        call->adopted = true;
+    else
+        hold_returned_object(value, model);
+}
+
 void adopt_new_object(Expr* argument, const ExprResult& value, const SemanticType& type, std::string& wrapper,
                       const CompilationModel& model) {
     const bool copied = type.reference == reference_none || (type.reference == reference_in && !type.is_const);

@@ -39,6 +39,8 @@ void share_array_field(Expr* value, const CompilationModel& model);
 // a value parameter): built under a shared owner, so that it stays the one object
 // and "this" in it is a handle.
 void hold_returned_object(Expr* value, const CompilationModel& model);
+// An object constructed, returned or chosen for a weak reference is built as a handle's object.
+void hold_weakly_referenced(Expr* value, const CompilationModel& model);
 // A constructor call whose object is still built as a value.
 bool is_unadopted_construction(const Expr* argument);
 

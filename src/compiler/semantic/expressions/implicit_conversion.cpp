@@ -611,6 +611,8 @@ void pass_written_argument(Expr* argument, const ExprResult& value, const Semant
                          script_type_name(shown) + (object ? "&" : "") + "'.");
         return;
     }
+    // A handle written into an object is the parameter's own, of a const object too.
+    if (object_of_handle) written.is_const = through_typedef(type, model).is_const;
     argument->annotate().output_conversion_type = scoped_cpp_type_text(written, scope, model);
     if (const char* warning = narrowing_warning(argument, typed(written), variable, model, false))
         report_warning(model, file, at.line, at.column, warning);

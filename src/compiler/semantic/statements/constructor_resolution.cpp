@@ -367,8 +367,7 @@ void place_named_arguments(VarDeclStmt& declaration, const std::string& scope, C
 
 namespace {
 
-// A weak reference is constructed empty or from one value that converts to its handle; an object
-// constructed for it is built as a handle's object (which the reference does not keep).
+// A weak reference is constructed empty or from one value that converts to its handle.
 void check_weak_reference_construction(VarDeclStmt& declaration, const SemanticType& type, const SemanticType& target,
                                        const std::string& scope, CompilationModel& model,
                                        const std::string& fallback_file) {
@@ -376,7 +375,7 @@ void check_weak_reference_construction(VarDeclStmt& declaration, const SemanticT
     if (!arguments || arguments->empty()) return; // an argument reported its own error
     Expr* value = declaration.constructor_arguments.front().get();
     if (arguments->size() == 1 && conversion_cost(arguments->front(), target, model) >= 0) {
-        if (auto* call = node_cast<CallExpr>(value); call && call->constructor_call) call->adopted = true;
+        hold_weakly_referenced(value, model);
         return;
     }
     report(declaration, fallback_file, model,
