@@ -510,11 +510,14 @@ inline uint8 zoq_string_byte(const string& character) {
     return character.str().empty() ? 0 : static_cast<uint8>(character.str()[0]);
 }
 // A string element that an output parameter writes: the string takes the byte back once the
-// statement of the call ends.
+// statement of the call ends. Of a string no variable holds (a const one, a temporary), a copy does.
 class zoq_string_byte_slot {
 public:
     zoq_string_byte_slot(string& text, int64 index)
         : text_(text), at_(static_cast<std::size_t>(index)), byte_(zoq_string_byte(zoq_string_element(text, index))) {}
+    zoq_string_byte_slot(const string& text, int64 index)
+        : copy_(text), text_(copy_), at_(static_cast<std::size_t>(index)),
+          byte_(zoq_string_byte(zoq_string_element(text, index))) {}
     zoq_string_byte_slot(const zoq_string_byte_slot&) = delete;
     zoq_string_byte_slot& operator=(const zoq_string_byte_slot&) = delete;
     ~zoq_string_byte_slot() {
@@ -533,6 +536,7 @@ private:
         return byte_;
     }
 
+    string copy_;
     string& text_;
     std::size_t at_;
     uint8 byte_;

@@ -2978,6 +2978,18 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"bare_method_added",
          "class C {\n    int m() { return 1; }\n    void f() { int x = m + 1; }\n}\nvoid main() {}\n", "3 (26)",
          "Invalid operation on method"},
+        // Identity is compared between handles: no number, string or enum value is one.
+        {"number_compared_by_identity", "void main() { int n = 1; bool b = n is null; }\n", "1 (37)",
+         "Both operands must be handles when comparing identity"},
+        {"string_compared_by_identity", "void main() { string s; bool b = s !is s; }\n", "1 (36)",
+         "Both operands must be handles when comparing identity"},
+        {"array_compared_by_identity_with_enum", "enum E { a }\nvoid main() { int[] v; bool b = v is a; }\n", "2 (35)",
+         "Both operands must be handles when comparing identity"},
+        // An array beside an enum value converts to no int, nor to a math type.
+        {"array_compared_with_enum", "enum E { a }\nvoid main() { E[] v; bool b = v == a; }\n", "2 (33)",
+         "No conversion from 'E[]&' to 'int' available."},
+        {"array_added_to_enum", "enum E { a }\nvoid main() { E[] v; int x = v + a; }\n", "2 (32)",
+         "No conversion from 'E[]&' to math type available."},
         {"lambda_cast_to_string", "void main() { string s = string(function(x) { return x; }); }\n", "1 (26)",
          "No matching signatures to 'string($func@const)'"},
     };

@@ -168,6 +168,15 @@ void check_void_integer_operand(const Reporter& report, TokenKind op, const Expr
     report("No conversion from 'void' to '" + target + "' available.");
 }
 
+// An array, a dictionary, a grid or an any, also behind a handle: no operator but "is" takes one
+// beside a number, bool, string or var, nor beside another container, except "==" and "!=" between
+// two arrays.
+bool is_container(const ExprResult& operand) {
+    const std::string& name = operand.type.name;
+    return operand.has_type &&
+           (operand.type.is_array || name == "dictionary" || name == "any" || name.starts_with("grid<"));
+}
+
 // A script object beside a number that no operator method takes: arithmetic finds no math type for
 // it, a bitwise operator no conversion to the integer type it works in, a shift none to the uint its
 // right operand becomes, and a shift of the object itself is no operation at all.
@@ -201,22 +210,13 @@ bool computes_as_bool(TokenKind op, const ExprResult& object, const std::string&
 
 void check_object_number_operand(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
                                  const ExprResult& right, const std::string& scope, CompilationModel& model) {
-    const bool object_left = is_numeric_operand_type(right);
+    const bool object_left = is_numeric_operand_type(right) || (is_container(left) && !is_container(right));
     const ExprResult& object = object_left ? left : right;
     const std::string shown =
         computes_as_bool(binary.op, object, scope, model)
             ? "bool"
             : object_operand_text(object, object_left ? binary.left.get() : binary.right.get(), scope, model);
     report_object_number_operand(report, binary.op, object_left ? right : left, shown, object_left);
-}
-
-// An array, a dictionary, a grid or an any, also behind a handle: no operator but "is" takes one
-// beside a number, bool, string or var, nor beside another container, except "==" and "!=" between
-// two arrays.
-bool is_container(const ExprResult& operand) {
-    const std::string& name = operand.type.name;
-    return operand.has_type &&
-           (operand.type.is_array || name == "dictionary" || name == "any" || name.starts_with("grid<"));
 }
 
 void check_container_operands(const Reporter& report, const BinaryExpr& binary, const ExprResult& left,
@@ -227,6 +227,9 @@ void check_container_operands(const Reporter& report, const BinaryExpr& binary, 
         return object_operand_text(operand, &operand == &left ? binary.left.get() : binary.right.get(), scope, model);
     };
     const ExprResult& other = left_container ? right : left;
+    // An enum value is compared and computed as an int.
+    const bool enumerated =
+        other.has_type && !other.type.is_handle && !other.type.is_array && is_enum_type(other.type, model);
     const OperatorClass kind = operator_class(binary.op);
     const bool equality = kind == OperatorClass::equality;
     if (left_container && right_container) {
@@ -237,11 +240,12 @@ void check_container_operands(const Reporter& report, const BinaryExpr& binary, 
             report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
     } else if (is_plain_type_named(other, "string") || is_plain_type_named(other, "var")) {
         report("No matching operator that takes the types '" + shown(left) + "' and '" + shown(right) + "' found");
-    } else if ((equality || kind == OperatorClass::relational) && is_basic_operand_type(other) &&
-               other.type.name != "void") {
-        report("No conversion from '" + shown(left_container ? left : right) + "' to '" + other.type.name +
-               "' available.");
-    } else if (is_numeric_operand_type(other) || (is_plain_type_named(other, "bool") && !is_arithmetic(binary.op))) {
+    } else if ((equality || kind == OperatorClass::relational) &&
+               ((is_basic_operand_type(other) && other.type.name != "void") || enumerated)) {
+        report("No conversion from '" + shown(left_container ? left : right) + "' to '" +
+               (enumerated ? std::string("int") : other.type.name) + "' available.");
+    } else if (is_numeric_operand_type(other) || enumerated ||
+               (is_plain_type_named(other, "bool") && !is_arithmetic(binary.op))) {
         check_object_number_operand(report, binary, left, right, scope, model);
     } else if (lacks_container_operator_method(binary, other, left_container ? left : right, right_container, scope,
                                                model)) {
@@ -502,6 +506,18 @@ bool check_funcdef_operand(const AnalysisContext& context, const BinaryExpr& bin
     return true;
 }
 
+namespace {
+
+// A number, bool, enum or string, which no handle refers to.
+bool is_value_operand(const ExprResult& operand, const std::string& scope, const CompilationModel& model) {
+    if (operand.type.is_handle || operand.type.is_array) return false;
+    if (is_primitive_type_name(operand.type.name) || operand.type.name == "string") return true;
+    const ClassInfo* record = lookup_scoped_name(model, operand.type.name, scope);
+    return record && record->is_enum;
+}
+
+} // namespace
+
 void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const bool arithmetic = is_arithmetic(binary.op);
@@ -518,6 +534,12 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
         other.is_handle = true;
         other.reference = reference_none;
         report("No conversion from 'void' to '" + script_type_name(other) + "' available.");
+        report("Both operands must be handles when comparing identity");
+        return;
+    }
+    // Identity is compared between handles, which no value is.
+    if (binary.op == TokenKind::kw_is && ((left.has_type && is_value_operand(left, scope, model)) ||
+                                          (right.has_type && is_value_operand(right, scope, model)))) {
         report("Both operands must be handles when comparing identity");
         return;
     }
@@ -570,12 +592,7 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
 bool check_null_operand(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
                         const ExprResult& right, const std::string& scope, CompilationModel& model) {
     if (binary.op == TokenKind::assign || binary.op == TokenKind::kw_is) return false;
-    const auto value = [&](const ExprResult& operand) {
-        if (operand.type.is_handle || operand.type.is_array) return false;
-        if (is_primitive_type_name(operand.type.name) || operand.type.name == "string") return true;
-        const ClassInfo* record = lookup_scoped_name(model, operand.type.name, scope);
-        return record && record->is_enum;
-    };
+    const auto value = [&](const ExprResult& operand) { return is_value_operand(operand, scope, model); };
     const bool left_null = left.type.name == "null", right_null = right.type.name == "null";
     if ((left_null && value(right)) || (right_null && value(left))) {
         Reporter{context, binary, model}("Both operands must be handles when comparing identity");
