@@ -537,9 +537,12 @@ void resolve_binary_operator(const AnalysisContext& context, const BinaryExpr& b
         report("Both operands must be handles when comparing identity");
         return;
     }
-    // Identity is compared between handles, which no value is.
-    if (binary.op == TokenKind::kw_is && ((left.has_type && is_value_operand(left, scope, model)) ||
-                                          (right.has_type && is_value_operand(right, scope, model)))) {
+    // Identity is compared between handles, which no value is (a function named is its handle).
+    const auto value = [&](const ExprResult& operand) {
+        return operand.has_type && operand.kind != symbol_function && operand.kind != symbol_method &&
+               is_value_operand(operand, scope, model);
+    };
+    if (binary.op == TokenKind::kw_is && (value(left) || value(right))) {
         report("Both operands must be handles when comparing identity");
         return;
     }
