@@ -458,12 +458,13 @@ T zoq_real_to_integer(double value) {
     }
 }
 
+// Stores a value in a field (a real in an integer as the processor converts it) and gives the field.
 template <class Field, class Value>
 auto zoq_assign_field(Field& field, Value&& value) -> decltype(auto) {
-    if constexpr (std::is_integral_v<Field> && std::is_floating_point_v<std::remove_cvref_t<decltype(value())>>)
-        field = zoq_real_to_integer<Field>(value());
+    if constexpr (std::is_integral_v<Field> && std::is_floating_point_v<std::remove_cvref_t<Value>>)
+        field = zoq_real_to_integer<Field>(value);
     else
-        field = value();
+        field = std::forward<Value>(value);
     return zoq_field_value(field);
 }
 

@@ -6,6 +6,7 @@
 #include "frontend/ast.h"
 #include "frontend/cpp_identifier.h"
 #include "registry/compiler_options.h"
+#include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 #include "semantic/cpp_names.h"
 #include "semantic/member_lookup.h"
@@ -146,14 +147,19 @@ const FunctionInfo* member_accessor(const CompilationModel& model, const std::st
     return nullptr;
 }
 
-// A virtual property of the method's own class read or assigned without `this`.
-bool resolve_member_property(const std::string& name, const std::string& scope, const CompilationModel& model,
-                             ExprResult& result) {
+// A virtual property of the method's own class read or assigned without `this`; in its own
+// accessors the name is the field (or whatever else it names).
+bool resolve_member_property(const AnalysisContext& context, const std::string& name, const std::string& scope,
+                             const CompilationModel& model, ExprResult& result) {
     // A default argument sees no members of the method's class.
     if (model.current_default_argument) return false;
     const FunctionInfo* getter = member_accessor(model, scope, "get_" + name, 0);
     const FunctionInfo* setter = member_accessor(model, scope, "set_" + name, 1);
     if (!getter && !setter) return false;
+    const auto current = [&](const FunctionInfo* accessor) {
+        return accessor && context.current_function && accessor->declaration_node == context.current_function;
+    };
+    if (current(getter) || current(setter)) return false;
     result = typed_result(getter ? getter->return_type : setter->parameters[0].type, symbol_property,
                           getter ? "this->" + to_cpp_identifier("get_" + name) : std::string());
     result.assignable = setter != nullptr;
@@ -170,9 +176,10 @@ ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierEx
         return resolve_identifier(context, identifier, {}, std::string(), model);
     const std::string& name = identifier.name;
     ExprResult result;
-    if (resolve_local(identifier, scopes, scope, model, result) ||
-        resolve_member_property(name, scope, model, result) || resolve_global(name, scope, model, result) ||
-        resolve_property(name, scope, model, result))
+    // A field gives way to the property accessors of its name.
+    const bool local = resolve_local(identifier, scopes, scope, model, result);
+    if ((local && result.kind != symbol_member_field) || resolve_member_property(context, name, scope, model, result) ||
+        local || resolve_global(name, scope, model, result) || resolve_property(name, scope, model, result))
         return result;
     const std::vector<const FunctionInfo*> functions = find_functions_by_name(model, scope, name);
     if (functions.size() == 1 && functions[0]->is_api && functions[0]->parameters.empty())
