@@ -218,6 +218,14 @@ auto zoq_deref(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_handle<s
     }
 }
 
+// The object whose member is named, as zoq_deref gives it; a temporary as an lvalue, so that its
+// fields are read and assigned in place and never moved out of it (its destructor may read them).
+template <class T>
+auto& zoq_member_object(T&& x) noexcept(noexcept(zoq_deref(std::forward<T>(x)))) {
+    auto&& object = zoq_deref(std::forward<T>(x));
+    return object;
+}
+
 // The object a "&inout" or "&out" reference parameter is given: the one a handle holds (a null
 // handle raises), or the object itself, a temporary too (it lives to the end of the call's expression).
 template <class T>

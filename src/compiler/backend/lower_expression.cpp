@@ -245,6 +245,8 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
             }
         }
         details.member_flag = analysis && analysis->kind == symbol_property;
+        details.setter_takes_variable = details.member_flag && (analysis->setter_reference == reference_out ||
+                                                                analysis->setter_reference == reference_inout);
         details.field = analysis && analysis->kind == symbol_member_field;
         details.shared_field = node.annotations().shared_field;
         details.field_class = node.annotations().hidden_field_class;

@@ -41,14 +41,20 @@ std::string known_member_assignment(const IrExpression& member, int32_t op, cons
     const bool field = member.member->field;
     const IrExpression& owner = ir_operand(member, 0);
     const bool value_first = changes_state(owner) || changes_state(right);
-    const std::string object = value_first ? "zoq_object" : "zoq_deref(" + emit_value_text(owner, context) + ")";
+    const std::string object =
+        value_first ? "zoq_object" : "zoq_member_object(" + emit_value_text(owner, context) + ")";
     const std::string value = value_first ? "zoq_right" : emit_operand_text(right, context);
     const std::string target = object + "." + cpp_field_name(member);
     const std::string getter = object + ".get_" + member_accessor_name(member) + "()";
-    const std::string setter = object + ".set_" + member_accessor_name(member);
+    // A set accessor that may write its argument is given a copy.
+    const auto set = [&](const std::string& argument) {
+        const std::string call = object + ".set_" + member_accessor_name(member);
+        if (!member.member->setter_takes_variable) return call + "(" + argument + ")";
+        return "([&](auto zoq_copy) { " + call + "(zoq_copy); })(" + argument + ")";
+    };
     std::string text;
     if (op == int32_t(TokenKind::assign)) {
-        text = field ? "zoq_assign_field(" + target + ", " + value + ")" : setter + "(" + value + ")";
+        text = field ? "zoq_assign_field(" + target + ", " + value + ")" : set(value);
     } else if (field) {
         text = "zoq_assign_field(" + target + ", " +
                compound_value(operator_helper_name(op), op, "zoq_field_value(" + target + ")", value) + ")";
@@ -57,7 +63,7 @@ std::string known_member_assignment(const IrExpression& member, int32_t op, cons
         std::string next = compound_value(operator_helper_name(op), op, getter, value);
         if (is_real_into_integer(member, right))
             next = "::zoq_stored_number<std::decay_t<decltype(" + getter + ")>>(" + next + ")";
-        text = setter + "(std::decay_t<decltype(" + getter + ")>(" + next + "))";
+        text = set("std::decay_t<decltype(" + getter + ")>(" + next + ")");
     }
     if (!value_first) return text;
     return emit_reversed_call(emit_operand_text(right, context) + ", zoq_deref(" + emit_value_text(owner, context) +
@@ -156,7 +162,7 @@ std::string emit_index_assignment(const IrExpression& index, const IrExpression&
         };
         const bool ordered =
             changes_state(ir_operand(object, 0)) || changes_state(ir_operand(index, 1)) || changes_state(right);
-        if (is_known_member(object) && !ordered) return store("zoq_deref(" + owner + ")", element, value);
+        if (is_known_member(object) && !ordered) return store("zoq_member_object(" + owner + ")", element, value);
         // An indexed set accessor of the member's name is reached where the analysis knows no member.
         std::string body = "return " + store("zoq_object", "zoq_index", "zoq_value") + ";";
         if (!is_known_member(object))

@@ -11,7 +11,7 @@ namespace ZOQ::Compiler {
 namespace {
 
 std::string object_value(const IrExpression& member, GenerationContext& context) {
-    return "zoq_deref(" + emit_object_text(ir_operand(member, 0), context) + ")";
+    return "zoq_member_object(" + emit_object_text(ir_operand(member, 0), context) + ")";
 }
 
 bool is_plain_string(const IRTypeRef& type) { return type.name == "string" && !type.is_handle && !type.is_array; }
