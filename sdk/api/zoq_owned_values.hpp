@@ -218,8 +218,8 @@ auto zoq_deref(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_handle<s
     }
 }
 
-// The object whose member is named, as zoq_deref gives it; a temporary as an lvalue, so that its
-// fields are read and assigned in place and never moved out of it (its destructor may read them).
+// The object whose member is named, as zoq_deref gives it; a temporary too is given by reference, so
+// that its fields are read and assigned in place and never moved out of it (its destructor may read them).
 template <class T>
 auto& zoq_member_object(T&& x) noexcept(noexcept(zoq_deref(std::forward<T>(x)))) {
     auto&& object = zoq_deref(std::forward<T>(x));
