@@ -174,7 +174,7 @@ int main() {
     line("");
     // The forms of members that the analysis found to be a property or a field.
     h.calls = 0;
-    show("known", {zoq_sample_read_known_getter(h), h.calls});
+    show("known", {zoq_sample_read_known_getter(h), h.calls, zoq_sample_read_known_method(h)(4)});
     zoq_sample_assign_known_setter(h);
     zoq_sample_add_known_setter(h);
     show("", {h.stored, h.calls, zoq_sample_read_known_field(h), zoq_sample_assign_known_field(h)});

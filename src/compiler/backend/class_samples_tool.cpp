@@ -237,6 +237,11 @@ IrExpression known(IrExpression target, bool property) {
     return target;
 }
 
+IrExpression known_method(IrExpression target) {
+    target.member.edit().method = true;
+    return target;
+}
+
 IrExpression binary(int32_t op, IrExpression left, IrExpression right) {
     IrExpression result = expression(ir_binary, "", {std::move(left), std::move(right)});
     result.binary.edit().operator_token = TokenKind(op);
@@ -305,6 +310,7 @@ std::vector<Sample> accessor_samples() {
          binary(assign, index(string_member("h", "text"), number("0")), expression(ir_string, "J"))},
         {"read_known_getter", "int32 %(Holder& h)", known(member("h", "value"), true)},
         {"read_known_field", "int32 %(Holder& h)", known(member("h", "plain"), false)},
+        {"read_known_method", "auto %(Holder& h)", known_method(member("h", "twice"))},
         {"assign_known_setter", "void %(Holder& h)", binary(assign, known(member("h", "value"), true), number("5"))},
         {"assign_known_field", "int32 %(Holder& h)", binary(assign, known(member("h", "plain"), false), number("6"))},
         {"add_known_setter", "void %(Holder& h)",

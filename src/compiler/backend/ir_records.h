@@ -166,6 +166,7 @@ struct MemberDetails {
     bool member_flag = false;           // names a property accessor
     bool setter_takes_variable = false; // ... whose set accessor takes a reference it may write
     bool field = false;                 // names a field of a script class
+    bool method = false;                // names a method, bound as a delegate
     bool shared_field = false;          // an array field read as its holder, which a handle shares (analysis)
     std::string field_class;            // the C++ class that qualifies a field a derived class's method hides
 };

@@ -49,13 +49,18 @@ std::string emit_member_access(const IrExpression& member, GenerationContext& co
         return member.member->shared_field ? "(" + object + "." + field + ")"
                                            : "zoq_field_value(" + object + "." + field + ")";
     if (member.member->member_flag) return object + "." + getter;
-    // A method bound as a delegate, or a member of an object only C++ knows.
-    const std::string name = emit_protected_literal("\"" + member.text + "\"", context);
+    const auto bound = [&](const std::string& receiver) {
+        return "zoq_bind_script_method(" + receiver + ", " +
+               emit_protected_literal("\"" + member.text + "\"", context) +
+               ", [](auto& zoq_receiver, auto&&... zoq_m_args) -> decltype(auto) { return zoq_receiver." + field +
+               "(std::forward<decltype(zoq_m_args)>(zoq_m_args)...); })";
+    };
+    if (member.member->method) return bound(object);
+    // A member of an object that only C++ knows.
     return "([](auto&& zoq_object) -> decltype(auto) { if constexpr (requires { zoq_object." + getter +
            "; }) return zoq_object." + getter + "; else if constexpr (requires { zoq_object." + field +
-           "; }) return zoq_field_value(zoq_object." + field + "); else return zoq_bind_script_method(zoq_object, " +
-           name + ", [](auto& zoq_receiver, auto&&... zoq_m_args) -> decltype(auto) { return zoq_receiver." + field +
-           "(std::forward<decltype(zoq_m_args)>(zoq_m_args)...); }); })(" + object + ")";
+           "; }) return zoq_field_value(zoq_object." + field + "); else return " + bound("zoq_object") + "; })(" +
+           object + ")";
 }
 
 std::string emit_property_increment(const IrExpression& member, const std::string& op, bool prefix,
