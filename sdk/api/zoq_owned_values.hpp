@@ -218,6 +218,14 @@ auto zoq_deref(T&& x) noexcept(std::is_lvalue_reference_v<T> && !zoq_is_handle<s
     }
 }
 
+// The object whose member is named, as zoq_deref gives it; a temporary too is given by reference, so
+// that its fields are read and assigned in place and never moved out of it (its destructor may read them).
+template <class T>
+auto& zoq_member_object(T&& x) noexcept(noexcept(zoq_deref(std::forward<T>(x)))) {
+    auto&& object = zoq_deref(std::forward<T>(x));
+    return object;
+}
+
 // The object a "&inout" or "&out" reference parameter is given: the one a handle holds (a null
 // handle raises), or the object itself, a temporary too (it lives to the end of the call's expression).
 template <class T>
@@ -458,12 +466,13 @@ T zoq_real_to_integer(double value) {
     }
 }
 
+// Stores a value in a field (a real in an integer as the processor converts it) and gives the field.
 template <class Field, class Value>
 auto zoq_assign_field(Field& field, Value&& value) -> decltype(auto) {
-    if constexpr (std::is_integral_v<Field> && std::is_floating_point_v<std::remove_cvref_t<decltype(value())>>)
-        field = zoq_real_to_integer<Field>(value());
+    if constexpr (std::is_integral_v<Field> && std::is_floating_point_v<std::remove_cvref_t<Value>>)
+        field = zoq_real_to_integer<Field>(value);
     else
-        field = value();
+        field = std::forward<Value>(value);
     return zoq_field_value(field);
 }
 

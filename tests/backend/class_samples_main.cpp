@@ -172,6 +172,14 @@ int main() {
     show("", {zoq_sample_divide_field(h)});
     show("", {zoq_sample_increment_field(h)});
     line("");
+    // The forms of members that the analysis found to be a property or a field.
+    h.calls = 0;
+    show("known", {zoq_sample_read_known_getter(h), h.calls, zoq_sample_read_known_method(h)(4)});
+    zoq_sample_assign_known_setter(h);
+    zoq_sample_add_known_setter(h);
+    show("", {h.stored, h.calls, zoq_sample_read_known_field(h), zoq_sample_assign_known_field(h)});
+    show("", {zoq_sample_divide_known_field(h), zoq_sample_increment_known_field(h), h.plain});
+    line("");
     zoq_sample_assign_slot(h);
     show("indexed", {h.stored});
     show("", {zoq_sample_read_slot(h)});
@@ -180,6 +188,7 @@ int main() {
     h.text = string("cat");
     show("", {zoq_sample_assign_list(h)});
     show("", {zoq_sample_read_list(h)});
+    show("", {zoq_sample_assign_known_list(h), zoq_sample_read_known_list(h)});
     zoq_sample_assign_letter(h);
     string word("word");
     zoq_sample_assign_word_letter(word);

@@ -2956,6 +2956,34 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"derived_handle_for_base_handle_output",
          "class B {}\nclass D : B {}\nvoid k(B@ &out x) {}\nvoid main() { D@ h; k(h); }\n", "4 (23)",
          "Can't implicitly convert from 'B@&' to 'D@'."},
+        // A virtual property's "get;" outside an interface, and an accessor given twice.
+        {"property_block_accessor_without_body", "class C { int v { get; } }\nvoid main() { C c; }\n", "1 (19)",
+         "Property accessor must be implemented"},
+        {"global_property_block_accessor_without_body", "int v { get; }\nvoid main() {}\n", "1 (9)",
+         "Property accessor must be implemented"},
+        {"property_block_accessor_twice",
+         "class C { int v { get { return 1; } get { return 2; } } }\nvoid main() { C c; }\n", "1 (41)",
+         "A function with the same name and parameters already exists"},
+        // Property accessors win over a field of their name; in its own accessors the name alone is not the
+        // property.
+        {"set_only_property_beside_field_read",
+         "class S { int n; void set_n(int v) property { n = v; } }\nvoid main() { S s; int x = s.n; }\n", "2 (28)",
+         "The property has no get accessor"},
+        {"get_only_property_beside_field_assigned",
+         "class G { int n; int get_n() const property { return n; } }\nvoid main() { G g; g.n = 3; }\n", "2 (24)",
+         "The property has no set accessor"},
+        {"property_beside_field_stepped",
+         "class P { int n; int get_n() property { return n; } void set_n(int v) property { n = v; } }\n"
+         "void main() { P p; ++p.n; }\n",
+         "2 (20)", "Invalid reference. Property accessors cannot be used in combined read/write operations"},
+        {"property_beside_field_stepped_in_method",
+         "class P { int n; int get_n() property { return n; } void set_n(int v) property { n = v; }\n"
+         "    void f() { n++; } }\nvoid main() { P p; p.f(); }\n",
+         "2 (17)", "Invalid reference. Property accessors cannot be used in combined read/write operations"},
+        {"property_named_in_own_accessor", "class C { int get_v() property { return v; } }\nvoid main() { C c; }\n",
+         "1 (41)", "No matching symbol 'v'"},
+        {"global_property_named_in_own_accessor", "int get_g() property { return g; }\nvoid main() {}\n", "1 (31)",
+         "No matching symbol 'g'"},
         // An &out number writes no enum variable back.
         {"enum_variable_for_number_output",
          "enum E { A }\nvoid f(int &out x) { x = 2; }\nvoid main() { E e = A; f(e); }\n", "3 (26)",

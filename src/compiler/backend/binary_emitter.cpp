@@ -355,7 +355,8 @@ std::string emit_binary_expression(const IrExpression& expression, GenerationCon
     if (!expression.setter_call.empty()) return expression.setter_call + "(" + operand(right, context) + ")";
     if (details.assign_through_handle)
         return "::zoq_assign_through_handle(" + operand(left, context) + ", " + converted(right, context) + ")";
-    if (left.kind == ir_unary && left.text == "@" && op == int32_t(TokenKind::assign)) {
+    const bool handle_assignment = left.kind == ir_unary && left.text == "@" && op == int32_t(TokenKind::assign);
+    if (handle_assignment) {
         const IrExpression& target = ir_operand(left, 0);
         if (target.kind == ir_member_access && target.member->member_flag && !target.member->is_scope_access)
             return emit_member_assignment(target, op, handle_operand(right), context);
@@ -364,14 +365,16 @@ std::string emit_binary_expression(const IrExpression& expression, GenerationCon
             std::string text = emit_index_assignment(target, handle, converted(handle, context), context);
             if (!text.empty()) return text;
         }
-        if (target.kind == ir_identifier && !target.setter_call.empty())
-            return emit_accessor_assignment(target, emit_identifier(target), target.setter_call, op, right, context);
-    } else if (left.kind == ir_identifier && !left.setter_call.empty() && is_assignment_operator(TokenKind(op))) {
-        return emit_accessor_assignment(left, emit_identifier(left), left.setter_call, op, right, context);
-    } else if (left.kind == ir_member_access && left.member->is_scope_access && !left.setter_call.empty() &&
-               is_assignment_operator(TokenKind(op))) {
-        return emit_accessor_assignment(left, left.accessor_call + "()", left.setter_call, op, right, context);
     }
+    // A name or a statically qualified member behind accessor functions, also assigned a handle.
+    const IrExpression& target = handle_assignment ? ir_operand(left, 0) : left;
+    const bool accessor_target =
+        (target.kind == ir_identifier || (target.kind == ir_member_access && target.member->is_scope_access)) &&
+        !target.setter_call.empty() && (handle_assignment || is_assignment_operator(TokenKind(op)));
+    if (accessor_target)
+        return emit_accessor_assignment(
+            target, target.kind == ir_identifier ? emit_identifier(target) : target.accessor_call + "()",
+            target.setter_call, op, right, context);
     if (op == int32_t(TokenKind::kw_is) || compares_value_with_null(expression))
         return std::string(op == int32_t(TokenKind::not_equal) ? "!" : "") + "zoq_identity_equal(" +
                operand(left, context) + ", " + operand(right, context) + ")";

@@ -231,6 +231,17 @@ IrExpression member(std::string object, std::string text, bool prefixed = false)
     return result;
 }
 
+// A member as the analysis found it: a property (through its accessors) or a field.
+IrExpression known(IrExpression target, bool property) {
+    (property ? target.member.edit().member_flag : target.member.edit().field) = true;
+    return target;
+}
+
+IrExpression known_method(IrExpression target) {
+    target.member.edit().method = true;
+    return target;
+}
+
 IrExpression binary(int32_t op, IrExpression left, IrExpression right) {
     IrExpression result = expression(ir_binary, "", {std::move(left), std::move(right)});
     result.binary.edit().operator_token = TokenKind(op);
@@ -297,6 +308,20 @@ std::vector<Sample> accessor_samples() {
         {"read_letter", "string %(Holder& h)", index(string_member("h", "text"), number("1"))},
         {"assign_letter", "void %(Holder& h)",
          binary(assign, index(string_member("h", "text"), number("0")), expression(ir_string, "J"))},
+        {"read_known_getter", "int32 %(Holder& h)", known(member("h", "value"), true)},
+        {"read_known_field", "int32 %(Holder& h)", known(member("h", "plain"), false)},
+        {"read_known_method", "auto %(Holder& h)", known_method(member("h", "twice"))},
+        {"assign_known_setter", "void %(Holder& h)", binary(assign, known(member("h", "value"), true), number("5"))},
+        {"assign_known_field", "int32 %(Holder& h)", binary(assign, known(member("h", "plain"), false), number("6"))},
+        {"add_known_setter", "void %(Holder& h)",
+         binary(int32_t(TokenKind::plus_assign), known(member("h", "value"), true), number("3"))},
+        {"divide_known_field", "int32 %(Holder& h)",
+         binary(int32_t(TokenKind::slash_assign), known(member("h", "plain"), false), number("4"))},
+        {"increment_known_field", "int32 %(Holder& h)",
+         expression(ir_postfix, "++", {known(member("h", "plain"), false)})},
+        {"read_known_list", "int32 %(Holder& h)", index(known(member("h", "list"), false), number("1"))},
+        {"assign_known_list", "int32 %(Holder& h)",
+         binary(assign, index(known(member("h", "list"), false), number("0")), number("9"))},
         {"assign_word_letter", "void %(string& word)", binary(assign, string_element, expression(ir_string, "M"))},
         {"assign_level_at", "void %(zoq_array<int32>& levels)", binary(assign, element_setter, number("8"))},
         {"assign_level", "void %()", binary(assign, with_setter(name("level"), "set_level"), number("4"))},
@@ -328,8 +353,11 @@ std::vector<std::pair<std::string, IrExpression>> operator_samples() {
     IrExpression qualified = member("zoq_sample_space", "total");
     qualified.member.edit().is_scope_access = true;
     qualified.member.edit().spelling = "zoq_sample_space";
-    const std::pair<const char*, IrExpression> targets[] = {
-        {"accessor", member("h", "value")}, {"field", member("h", "plain")}, {"qualified", qualified}};
+    const std::pair<const char*, IrExpression> targets[] = {{"accessor", member("h", "value")},
+                                                            {"field", member("h", "plain")},
+                                                            {"qualified", qualified},
+                                                            {"known_accessor", known(member("h", "value"), true)},
+                                                            {"known_field", known(member("h", "plain"), false)}};
     std::vector<std::pair<std::string, IrExpression>> out;
     for (const auto& [target_name, target] : targets)
         for (TokenKind op : operators)

@@ -156,17 +156,19 @@ struct IdentifierDetails {
 
 // Of a member access (kind 3): the member access's flags (analysis).
 struct MemberDetails {
-    bool is_scope_access = false;    // written after "::" rather than after "."
-    std::string spelling;            // the scope text of a member written after "::"
-    bool field_prefix = false;       // the member's accessor names take the prefix "zoq_field_"
-    bool field_value = false;        // read through "::zoq_field_value("
-    bool global_variable = false;    // a script global named through its namespace
-    std::string global_cpp_name;     // ... its C++ name in its namespace; empty: from its script name
-    bool explicit_qualifier = false; // the qualifier is written even when `spelling` is empty
-    bool member_flag = false;        // names a property accessor
-    bool field = false;              // names a field of a script class
-    bool shared_field = false;       // an array field read as its holder, which a handle shares (analysis)
-    std::string field_class;         // the C++ class that qualifies a field a derived class's method hides
+    bool is_scope_access = false;       // written after "::" rather than after "."
+    std::string spelling;               // the scope text of a member written after "::"
+    bool field_prefix = false;          // the member's accessor names take the prefix "zoq_field_"
+    bool field_value = false;           // read through "::zoq_field_value("
+    bool global_variable = false;       // a script global named through its namespace
+    std::string global_cpp_name;        // ... its C++ name in its namespace; empty: from its script name
+    bool explicit_qualifier = false;    // the qualifier is written even when `spelling` is empty
+    bool member_flag = false;           // names a property accessor
+    bool setter_takes_variable = false; // ... whose set accessor takes a reference it may write
+    bool field = false;                 // names a field of a script class
+    bool method = false;                // names a method, bound as a delegate
+    bool shared_field = false;          // an array field read as its holder, which a handle shares (analysis)
+    std::string field_class;            // the C++ class that qualifies a field a derived class's method hides
 };
 
 // Of a lambda (kind 13).

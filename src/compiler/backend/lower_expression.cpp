@@ -245,7 +245,10 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
             }
         }
         details.member_flag = analysis && analysis->kind == symbol_property;
+        details.setter_takes_variable = details.member_flag && (analysis->setter_reference == reference_out ||
+                                                                analysis->setter_reference == reference_inout);
         details.field = analysis && analysis->kind == symbol_member_field;
+        details.method = analysis && analysis->kind == symbol_method;
         details.shared_field = node.annotations().shared_field;
         details.field_class = node.annotations().hidden_field_class;
         lower_into(record.operands, member->object.get(), model);

@@ -1,9 +1,9 @@
 #pragma once
 
 // Assignments to targets that are not plain variables: names behind accessor
-// functions, members of objects (accessors or field, decided by the C++
-// compiler), statically qualified members, and elements set through setters
-// or of a script string.
+// functions, members of objects (a field or a property as the analysis found,
+// else decided by the C++ compiler), statically qualified members, and elements
+// set through setters or of a script string.
 
 #include <cstdint>
 #include <string>

@@ -11,27 +11,29 @@ namespace ZOQ::Compiler {
 namespace {
 
 std::string object_value(const IrExpression& member, GenerationContext& context) {
-    return "zoq_deref(" + emit_object_text(ir_operand(member, 0), context) + ")";
+    return "zoq_member_object(" + emit_object_text(ir_operand(member, 0), context) + ")";
 }
 
 bool is_plain_string(const IRTypeRef& type) { return type.name == "string" && !type.is_handle && !type.is_array; }
 
 } // namespace
 
+bool is_known_member(const IrExpression& member) { return member.member->field || member.member->member_flag; }
+
 std::string member_accessor_name(const IrExpression& member) {
     return member.member->field_prefix ? "zoq_field_" + member.text : member.text;
 }
 
-std::string emit_member_value(const IrExpression& member, GenerationContext& context) {
-    const std::string field = cpp_member_name(member);
-    const std::string getter = "get_" + (member.member->field_prefix ? "zoq_field_" + field : field);
-    const std::string lambda = "[&]() -> decltype(auto) { if constexpr (requires { zoq_object." + getter +
-                               "(); }) return zoq_object." + getter + "(); else return zoq_field_value(zoq_object." +
-                               cpp_field_name(member) + "); }";
-    if (member.member->field) return lambda + "()";
-    // What a get accessor returns would die with the lambda: the full expression keeps it.
+std::string emit_member_value(const IrExpression& member, const std::string& object, GenerationContext& context) {
+    const std::string field = "zoq_field_value(" + object + "." + cpp_field_name(member) + ")";
+    if (member.member->field) return field;
+    const std::string getter = object + ".get_" + member_accessor_name(member) + "()";
+    const std::string read = member.member->member_flag ? "return " + getter + ";"
+                                                        : "if constexpr (requires { " + getter + "; }) return " +
+                                                              getter + "; else return " + field + ";";
+    // What a get accessor returns would die with a lambda around the read: the full expression keeps it.
     context.kept_temporaries = true;
-    return "::zoq_keep_temporary(" + lambda + ")";
+    return "::zoq_keep_temporary([&]() -> decltype(auto) { " + read + " })";
 }
 
 bool is_string_element_access(const IrExpression& index) {
@@ -40,22 +42,33 @@ bool is_string_element_access(const IrExpression& index) {
 }
 
 std::string emit_member_access(const IrExpression& member, GenerationContext& context) {
-    const std::string getter = "get_" + member_accessor_name(member);
     const std::string field = cpp_field_name(member);
-    const std::string name = emit_protected_literal("\"" + member.text + "\"", context);
-    const std::string read =
-        member.member->shared_field ? "(zoq_object." + field + ")" : "zoq_field_value(zoq_object." + field + ")";
+    const std::string object = object_value(member, context);
+    const std::string getter = "get_" + member_accessor_name(member) + "()";
+    if (member.member->field)
+        return member.member->shared_field ? "(" + object + "." + field + ")"
+                                           : "zoq_field_value(" + object + "." + field + ")";
+    if (member.member->member_flag) return object + "." + getter;
+    const auto bound = [&](const std::string& receiver) {
+        return "zoq_bind_script_method(" + receiver + ", " +
+               emit_protected_literal("\"" + member.text + "\"", context) +
+               ", [](auto& zoq_receiver, auto&&... zoq_m_args) -> decltype(auto) { return zoq_receiver." + field +
+               "(std::forward<decltype(zoq_m_args)>(zoq_m_args)...); })";
+    };
+    if (member.member->method) return bound(object);
+    // A member of an object that only C++ knows.
     return "([](auto&& zoq_object) -> decltype(auto) { if constexpr (requires { zoq_object." + getter +
-           "(); }) return zoq_object." + getter + "(); else if constexpr (requires { zoq_object." + field +
-           "; }) return " + read + "; else return zoq_bind_script_method(zoq_object, " + name +
-           ", [](auto& zoq_receiver, auto&&... zoq_m_args) -> decltype(auto) { return zoq_receiver." + field +
-           "(std::forward<decltype(zoq_m_args)>(zoq_m_args)...); }); })(" + object_value(member, context) + ")";
+           "; }) return zoq_object." + getter + "; else if constexpr (requires { zoq_object." + field +
+           "; }) return zoq_field_value(zoq_object." + field + "); else return " + bound("zoq_object") + "; })(" +
+           object + ")";
 }
 
 std::string emit_property_increment(const IrExpression& member, const std::string& op, bool prefix,
                                     GenerationContext& context) {
-    if (member.member->is_scope_access) {
-        const std::string target = emit_qualified_member_text(member, context);
+    if (member.member->is_scope_access || member.member->field) {
+        const std::string target = member.member->is_scope_access
+                                       ? emit_qualified_member_text(member, context)
+                                       : object_value(member, context) + "." + cpp_field_name(member);
         return prefix ? op + target : "(" + target + op + ")";
     }
     const std::string accessor = member_accessor_name(member);
@@ -104,20 +117,27 @@ std::string emit_indexed_property(const IrExpression& index, GenerationContext& 
 
 std::string emit_member_index(const IrExpression& index, GenerationContext& context) {
     const IrExpression& member = ir_operand(index, 0);
-    const std::string getter =
-        "get_" + (member.member->field_prefix ? "zoq_field_" + cpp_member_name(member) : cpp_member_name(member));
-    const std::string read = emit_member_value(member, context);
-    const std::string value = member.const_receiver ? "::zoq_const_receiver(" + read + ")" : read;
     const bool string_index = is_string_element_access(index) && index.operands[0].analysis_flag;
-    const std::string string_read = index.string_byte_slot ? "::zoq_string_byte_slot(" : "::zoq_string_element(";
-    const std::string element =
-        string_index ? string_read + value + ", zoq_index)" : "::zoq_element_of(" + value + ", zoq_index)";
-    const std::string lambda =
-        "[&](auto&& zoq_object, auto&& zoq_index) -> decltype(auto) { if constexpr (requires { zoq_object." + getter +
-        "(zoq_index); }) return zoq_object." + getter + "(zoq_index); else return " + element + "; }";
+    const auto element = [&](const std::string& object, const std::string& at) {
+        const std::string read = emit_member_value(member, object, context);
+        const std::string value = member.const_receiver ? "::zoq_const_receiver(" + read + ")" : read;
+        if (!string_index) return "::zoq_element_of(" + value + ", " + at + ")";
+        return (index.string_byte_slot ? "::zoq_string_byte_slot(" : "::zoq_string_element(") + value + ", " + at + ")";
+    };
+    const IrExpression& owner = ir_operand(member, 0);
+    const IrExpression& at = ir_operand(index, 1);
+    const std::string object = object_value(member, context);
+    if (is_known_member(member) && !changes_state(owner) && !changes_state(at))
+        return element(object, emit_value_text(at, context));
+    std::string body = "return " + element("zoq_object", "zoq_index") + ";";
+    if (!is_known_member(member)) {
+        const std::string getter = "zoq_object.get_" + (member.member->field_prefix ? "zoq_field_" : std::string()) +
+                                   cpp_member_name(member) + "(zoq_index)";
+        body = "if constexpr (requires { " + getter + "; }) return " + getter + "; else " + body;
+    }
     // The index is evaluated before the object.
-    return emit_last_first_call(lambda, {object_value(member, context), emit_value_text(ir_operand(index, 1), context)},
-                                {&ir_operand(member, 0), &ir_operand(index, 1)});
+    return emit_last_first_call("[&](auto&& zoq_object, auto&& zoq_index) -> decltype(auto) { " + body + " }",
+                                {object, emit_value_text(at, context)}, {&owner, &at});
 }
 
 } // namespace ZOQ::Compiler

@@ -1,9 +1,9 @@
 #pragma once
 
-// Member reads that C++ decides at compile time: a property read through
-// get_/set_ accessors, a field, or a method bound as a delegate; indexed
-// properties and indices into a member's value. The object is evaluated once
-// and reached inside as `zoq_object`.
+// Member reads: a field, a property read through its get_ accessor (as the
+// analysis found), or a method bound as a delegate; indexed properties and
+// indices into a member's value. Where the analysis knows no member, C++
+// decides at compile time with the object reached as `zoq_object`.
 
 #include <string>
 
@@ -37,10 +37,13 @@ std::string emit_member_index(const IrExpression& index, GenerationContext& cont
 // accessors carry the prefix, else the script name as written.
 std::string member_accessor_name(const IrExpression& member);
 
-// The value of a member read inside a lambda that has bound the object as
-// `zoq_object`: through its getter when there is one, else the field. What a getter returns
-// is kept to the end of the full expression.
-std::string emit_member_value(const IrExpression& member, GenerationContext& context);
+// A member that the analysis found to be a field or a property (read and written through its
+// accessors); C++ decides the others.
+bool is_known_member(const IrExpression& member);
+
+// The value of a member of the object text `object`: the field, or what its getter returns, kept
+// to the end of the full expression.
+std::string emit_member_value(const IrExpression& member, const std::string& object, GenerationContext& context);
 
 // One character of a plain string through a plain two-operand index.
 bool is_string_element_access(const IrExpression& index);

@@ -157,8 +157,7 @@ TEST(PropertyForms, HandleAssignmentToAMember) {
     IrExpression handle = expression(ir_unary, "@", {target});
     EXPECT_FALSE(holds(emitted(binary(TokenKind::assign, handle, name("n"))), "zoq_assign_field"));
     handle.operands[0].member.edit().member_flag = true;
-    EXPECT_TRUE(holds(emitted(binary(TokenKind::assign, handle, name("n"))),
-                      "zoq_assign_field(zoq_object.next, [&]() -> decltype(auto) { return (zoq_right); })"));
+    EXPECT_EQ(emitted(binary(TokenKind::assign, handle, name("n"))), "zoq_member_object(o).set_next(n)");
 }
 
 } // namespace

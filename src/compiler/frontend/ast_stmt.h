@@ -308,6 +308,7 @@ public:
     std::unique_ptr<Stmt> body; // BlockStmt, NativeCppBlockStmt, or null
     bool is_method = false;
     bool is_property = false;
+    bool in_property_block = false; // an accessor declared by "get" or "set" of a virtual property
     bool is_override = false;
     bool is_final = false;
     bool is_constructor = false;

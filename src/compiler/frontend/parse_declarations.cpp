@@ -150,13 +150,79 @@ std::unique_ptr<FuncDeclStmt> Parser::parse_function(bool is_native) {
     return node;
 }
 
+// `type name { get {...} set {...} }` declares the accessors get_name and set_name (which takes
+// `value`), both `property`; add_declaration adds them after the empty statement this gives.
+std::unique_ptr<Stmt> Parser::parse_virtual_property() {
+    const Token start = current_token();
+    const TypeText type = parse_type();
+    const uint64_t name_at = cursor;
+    const Token name = advance_token();
+    advance_token(); // "{"
+    const size_t before = property_accessors.size();
+    while (!match_token(K::right_brace)) {
+        if (!check_word("get") && !check_word("set")) {
+            report_parse_error(cursor, "Expected one of: get, set, }", true);
+            return make<EmptyStmt>();
+        }
+        if (!parse_property_accessor(type, start, name)) return make<EmptyStmt>();
+    }
+    if (property_accessors.size() == before)
+        report_parse_error(name_at, "Virtual property must have at least one get or set accessor", false);
+    return make<EmptyStmt>();
+}
+
+// One "get" or "set" of a virtual property, with its words and its body ("{...}", or ";" where the
+// analysis asks for one); false after an error.
+bool Parser::parse_property_accessor(const TypeText& type, const Token& start, const Token& name) {
+    const bool setter = advance_token().text == "set";
+    const Token word = last_consumed();
+    auto node = std::make_unique<FuncDeclStmt>();
+    node->is_property = true;
+    node->in_property_block = true;
+    node->name = (setter ? "set_" : "get_") + name.text.str();
+    const TypeText returned = setter ? TypeText{"void", "void"} : type;
+    if (setter)
+        node->parameters.push_back({shared_type_text(type.cpp_text),
+                                    SharedName("value"),
+                                    nullptr,
+                                    shared_type_text(type.script_text),
+                                    {},
+                                    true});
+    if (!current_class.empty()) {
+        node->is_const = match_token(K::kw_const);
+        while (!in_interface && (check_word("final") || check_word("override")))
+            (advance_token().text == "final" ? node->is_final : node->is_override) = true;
+    }
+    stamp(*node, current_token().kind == K::left_brace ? current_token() : word);
+    SourcePosition end;
+    if (!in_interface && check_token(K::left_brace)) {
+        const Token brace = current_token();
+        node->body = parse_function_body(
+            make_signature_text(returned.script_text.empty() ? returned.cpp_text : returned.script_text, node->name,
+                                node->parameters),
+            brace);
+        end = {last_consumed().line, last_consumed().column + 1};
+        node->body_has_errors = last_body_had_errors;
+    } else if (!match_token(K::semicolon)) {
+        report_parse_error(cursor, in_interface ? "Expected ';'" : "Expected ';' or '{'", true);
+        return false;
+    }
+    node->body_end_line = end.line;
+    node->body_end_column = end.column;
+    node->return_type_position = {start.line, start.column};
+    node->return_type_text = shared_type_text(returned.cpp_text);
+    node->return_type_script = shared_type_text(returned.script_text);
+    property_accessors.push_back(std::move(node));
+    return true;
+}
+
 std::unique_ptr<NamespaceDeclStmt> Parser::parse_namespace() {
     Token name = expect_token(K::identifier);
     expect_token(K::left_brace);
     auto node = make<NamespaceDeclStmt>();
     node->name = name.text;
     while (!check_token(K::right_brace) && !is_at_end()) {
-        node->members.push_back(parse_declaration_at());
+        add_declaration(node->members);
         recover_at_top_level();
     }
     expect_token(K::right_brace);

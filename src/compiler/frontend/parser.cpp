@@ -81,7 +81,7 @@ bool Parser::errors_all_in_functions() const {
 StatementList Parser::parse_program() {
     StatementList program;
     while (!is_at_end()) {
-        program.push_back(parse_declaration_at());
+        add_declaration(program);
         recover_at_top_level();
     }
     include_mixins(program);
@@ -108,6 +108,12 @@ void Parser::skip_to_closing(TokenKind open, TokenKind close) {
         if (check_token(close)) --depth;
         advance_token();
     }
+}
+
+void Parser::add_declaration(StatementList& list) {
+    list.push_back(parse_declaration_at());
+    for (auto& accessor : property_accessors) list.push_back(std::move(accessor));
+    property_accessors.clear();
 }
 
 std::unique_ptr<Stmt> Parser::parse_declaration_at() {
@@ -197,6 +203,10 @@ std::unique_ptr<Stmt> Parser::parse_typed_declaration(bool is_shared) {
     uint64_t start = cursor;
     parse_type();
     advance_token(); // the name: is_declaration_ahead saw an identifier here
+    if (check_token(K::left_brace) && body_depth == 0) {
+        cursor = start;
+        return parse_virtual_property();
+    }
     bool is_function = false;
     // In a body or a class, "T name();" declares a variable constructed without arguments.
     const bool in_class = !current_class.empty() && !in_interface && !method_prototypes;
@@ -316,7 +326,7 @@ bool Parser::parse_class_member(ClassDeclStmt& node, const std::string& class_na
     } else if (check_token(K::tilde) && check_word(class_name, 1) && peek_kind(2) == K::left_paren) {
         node.members.push_back(parse_special_member(class_name, true));
     } else {
-        node.members.push_back(parse_declaration_at());
+        add_declaration(node.members);
     }
     auto label = make<AccessLabelStmt>();
     label->label = "public";

@@ -82,6 +82,8 @@ private:
     std::unique_ptr<Stmt> parse_declaration_at();
     std::unique_ptr<Stmt> parse_declaration();
     std::unique_ptr<Stmt> parse_typed_declaration(bool is_shared);
+    // Adds the declaration at the cursor to `list`, with the accessors a virtual property declares.
+    void add_declaration(StatementList& list);
     std::unique_ptr<Stmt> report_unexpected_top_level();
     void recover_at_top_level();
     void skip_to_closing(TokenKind open, TokenKind close);
@@ -101,6 +103,8 @@ private:
     std::unique_ptr<Stmt> parse_statement_at();
     std::unique_ptr<EnumDeclStmt> parse_enum();
     std::unique_ptr<FuncDeclStmt> parse_function(bool is_native);
+    std::unique_ptr<Stmt> parse_virtual_property();
+    bool parse_property_accessor(const TypeText& type, const Token& start, const Token& name);
     std::unique_ptr<NamespaceDeclStmt> parse_namespace();
     std::unique_ptr<FuncdefDeclStmt> parse_funcdef();
     std::unique_ptr<TypedefDeclStmt> parse_typedef();
@@ -188,6 +192,7 @@ private:
     bool method_prototypes = false;
     int32_t body_depth = 0;
     std::vector<ArrayTypeUse> array_uses;
+    StatementList property_accessors; // of the virtual property just parsed, for add_declaration
     bool last_body_had_errors = false;
     int32_t import_count = 0;
     int32_t nesting_depth = 0;

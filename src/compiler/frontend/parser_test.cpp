@@ -448,6 +448,20 @@ TEST_F(ParserTest, BrokenScriptsReportTheirFirstError) {
          "Instead found identifier 'x'", "Compiling int& P::get(int&in, float)"},
         {"class P { P(int a) { x x x; } }", "Expected ',' or ';'", 1, 26, "Instead found identifier 'x'",
          "Compiling P::P(int)"},
+        // Virtual property blocks.
+        {"class C { int v { got { return 1; } } }", "Expected one of: get, set, }", 1, 19,
+         "Instead found identifier 'got'", ""},
+        {"class C { int v { } }", "Virtual property must have at least one get or set accessor", 1, 15, "", ""},
+        {"namespace N { int v {} }", "Virtual property must have at least one get or set accessor", 1, 19, "", ""},
+        {"class C { int v { get() { return 1; } } }", "Expected ';' or '{'", 1, 22, "Instead found '('", ""},
+        {"int v { get const { return 1; } }", "Expected ';' or '{'", 1, 13, "Instead found reserved keyword 'const'",
+         ""},
+        {"interface I { int v { get { return 1; } } }", "Expected ';'", 1, 27, "Instead found '{'", ""},
+        {"interface I { int v { get final; } }", "Expected ';'", 1, 27, "Instead found identifier 'final'", ""},
+        {"class C { int v { get { return x } } }", "Expected ';'", 1, 34, "Instead found '}'",
+         "Compiling int C::get_v()"},
+        {"class C { string v { set { return } } }", "Expected expression value", 1, 35, "Instead found '}'",
+         "Compiling void C::set_v(string)"},
     };
     for (const Broken& c : cases) {
         ParsedScript parsed(c.script);
@@ -467,6 +481,52 @@ TEST_F(ParserTest, BrokenScriptsReportTheirFirstError) {
             EXPECT_EQ(parsed.errors[1].message, c.found) << c.script;
             EXPECT_EQ(std::make_pair(parsed.errors[1].line, parsed.errors[1].column), std::make_pair(c.line, c.column));
         }
+    }
+}
+
+// "T name { get {...} set {...} }" declares get_name and set_name(T value), both property accessors,
+// each at its body's brace (at its word without one); in a class with "const", "final" and "override".
+TEST_F(ParserTest, VirtualPropertyBlocksDeclareTheirAccessors) {
+    struct Case {
+        const char* script;
+        std::vector<std::string> accessors; // "name(parameters) -> return, words, line:column, body"
+    };
+    const Case cases[] = {
+        {"class C { string name { get { return n; } set { n = value; } } }",
+         {"get_name() -> string, 1:29, body", "set_name(string value) -> void, 1:47, body"}},
+        {"class C { int v { set const { } get final override { return 1; } } }",
+         {"set_v(int value) -> void, const, 1:29, body", "get_v() -> int, final, override, 1:52, body"}},
+        {"interface I { C@ h { get const; set; } }",
+         {"get_h() -> C@, const, 1:22, none", "set_h(C@ value) -> void, 1:33, none"}},
+        {"int g { get { return 1; } };\nnamespace N { double d {\n set {} } }",
+         {"get_g() -> int, 1:13, body", "set_d(double value) -> void, 3:6, body"}},
+        {"mixin class M { int m { get { return 2; } } }\nclass K : M {}", {"get_m() -> int, 1:29, body"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ParsedScript parsed(c.script);
+        ASSERT_TRUE(parsed.errors.empty()) << dump_diagnostics(parsed.errors);
+        std::vector<std::string> found;
+        const auto collect = [&](const StatementList& list, auto& self) -> void {
+            for (const auto& statement : list) {
+                if (auto* owner = dynamic_cast<const ClassDeclStmt*>(statement.get())) self(owner->members, self);
+                if (auto* space = dynamic_cast<const NamespaceDeclStmt*>(statement.get())) self(space->members, self);
+                auto* fn = dynamic_cast<const FuncDeclStmt*>(statement.get());
+                if (!fn) continue;
+                EXPECT_TRUE(fn->is_property && fn->in_property_block) << fn->name;
+                std::string text = fn->name + "(";
+                for (const Parameter& parameter : fn->parameters)
+                    text += parameter.type_script.str() + " " + parameter.name.str();
+                text += ") -> " + fn->return_type_script.str();
+                if (fn->is_const) text += ", const";
+                if (fn->is_final) text += ", final";
+                if (fn->is_override) text += ", override";
+                text += ", " + std::to_string(fn->line) + ":" + std::to_string(fn->column);
+                found.push_back(text + (fn->body ? ", body" : ", none"));
+            }
+        };
+        collect(parsed.program, collect);
+        EXPECT_EQ(found, c.accessors);
     }
 }
 

@@ -17,6 +17,7 @@ namespace ZOQ::Compiler {
 
 class Expr;
 class BinaryExpr;
+class FuncDeclStmt;
 class Stmt;
 struct ClassInfo;
 struct CompilationModel;
@@ -43,6 +44,7 @@ struct AnalysisContext {
 
     // The function being compiled; set and restored by the body compiler.
     std::string function_signature; // follows "Compiling " in diagnostic sections
+    const FuncDeclStmt* current_function = nullptr;
     std::string current_class;
     std::string const_method_class;
     std::optional<SemanticType> current_return_type; // none for constructors and destructors

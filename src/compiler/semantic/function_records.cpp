@@ -59,6 +59,9 @@ void check_not_void(const SemanticType& type, const std::string& file, const Stm
 void check_property_signature(const AnalysisContext& context, const FuncDeclStmt& node, const FunctionInfo& record,
                               CompilationModel& model) {
     if (!node.is_property) return;
+    // A virtual property's "get;" or "set;" declares an accessor only in an interface.
+    if (node.in_property_block && !node.body && !node.is_abstract)
+        report_error(model, node_file(context, node), node.line, node.column, "Property accessor must be implemented");
     const size_t count = record.parameters.size();
     const bool is_void = record.return_type.name == "void";
     const bool valid = node.name.starts_with("get_")   ? count <= 1 && !is_void

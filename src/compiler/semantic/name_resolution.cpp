@@ -6,6 +6,7 @@
 #include "frontend/ast.h"
 #include "frontend/cpp_identifier.h"
 #include "registry/compiler_options.h"
+#include "semantic/analysis_context.h"
 #include "semantic/compilation_model.h"
 #include "semantic/cpp_names.h"
 #include "semantic/member_lookup.h"
@@ -85,11 +86,20 @@ const FunctionInfo* last_accessor(const CompilationModel& model, const std::stri
     return last;
 }
 
-bool resolve_property(const std::string& name, const std::string& scope, const CompilationModel& model,
-                      ExprResult& result) {
+// In its own accessors a property's name alone names what it would without them (a field, say).
+bool is_own_accessor(const AnalysisContext& context, const FunctionInfo* getter, const FunctionInfo* setter) {
+    const auto current = [&](const FunctionInfo* accessor) {
+        return accessor && context.current_function && accessor->declaration_node == context.current_function;
+    };
+    return current(getter) || current(setter);
+}
+
+bool resolve_property(const AnalysisContext& context, const std::string& name, const std::string& scope,
+                      const CompilationModel& model, ExprResult& result) {
     return walk_namespaces(scope, [&](const std::string& space) {
         const FunctionInfo* getter = last_accessor(model, join_scoped_name(space, "get_" + name), 0);
         const FunctionInfo* setter = last_accessor(model, join_scoped_name(space, "set_" + name), 1);
+        if (is_own_accessor(context, getter, setter)) return false;
         if (getter) {
             result = typed_result(getter->return_type, symbol_property, function_cpp_name(*getter, model));
             result.assignable = setter != nullptr;
@@ -147,13 +157,13 @@ const FunctionInfo* member_accessor(const CompilationModel& model, const std::st
 }
 
 // A virtual property of the method's own class read or assigned without `this`.
-bool resolve_member_property(const std::string& name, const std::string& scope, const CompilationModel& model,
-                             ExprResult& result) {
+bool resolve_member_property(const AnalysisContext& context, const std::string& name, const std::string& scope,
+                             const CompilationModel& model, ExprResult& result) {
     // A default argument sees no members of the method's class.
     if (model.current_default_argument) return false;
     const FunctionInfo* getter = member_accessor(model, scope, "get_" + name, 0);
     const FunctionInfo* setter = member_accessor(model, scope, "set_" + name, 1);
-    if (!getter && !setter) return false;
+    if ((!getter && !setter) || is_own_accessor(context, getter, setter)) return false;
     result = typed_result(getter ? getter->return_type : setter->parameters[0].type, symbol_property,
                           getter ? "this->" + to_cpp_identifier("get_" + name) : std::string());
     result.assignable = setter != nullptr;
@@ -170,9 +180,10 @@ ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierEx
         return resolve_identifier(context, identifier, {}, std::string(), model);
     const std::string& name = identifier.name;
     ExprResult result;
-    if (resolve_local(identifier, scopes, scope, model, result) ||
-        resolve_member_property(name, scope, model, result) || resolve_global(name, scope, model, result) ||
-        resolve_property(name, scope, model, result))
+    // A field gives way to the property accessors of its name.
+    const bool local = resolve_local(identifier, scopes, scope, model, result);
+    if ((local && result.kind != symbol_member_field) || resolve_member_property(context, name, scope, model, result) ||
+        local || resolve_global(name, scope, model, result) || resolve_property(context, name, scope, model, result))
         return result;
     const std::vector<const FunctionInfo*> functions = find_functions_by_name(model, scope, name);
     if (functions.size() == 1 && functions[0]->is_api && functions[0]->parameters.empty())
@@ -189,7 +200,7 @@ ExprResult resolve_identifier(const AnalysisContext& context, const IdentifierEx
         const bool member_in_default = model.current_default_argument && !getters.empty() && !getters[0]->owner.empty();
         // A script's get_ function without `property` is no accessor: its name alone names nothing.
         if (getters.size() == 1 && getters[0]->parameters.empty() && !member_in_default &&
-            (getters[0]->is_api || getters[0]->is_property_accessor))
+            (getters[0]->is_api || getters[0]->is_property_accessor) && !is_own_accessor(context, getters[0], nullptr))
             return typed_result(getters[0]->return_type, symbol_function, getters[0]->name);
         if (!compiler_options().require_enum_scope && resolve_enum_value_or_type(name, scope, model, result))
             return result;

@@ -1873,23 +1873,8 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     // A typedef has the members of the type it names.
     const SemanticType named = through_typedef(object.type, model);
     const SemanticType owner = value_type_of(named);
-    if (const FieldInfo* field = find_type_member(model, owner, scope, member.member)) {
-        check_property_access(*field, owner, scope, model, context_file(context), member.line, member.column);
-        ExprResult result = typed(field->type);
-        result.kind = symbol_member_field;
-        result.symbol = field->qualified_name;
-        if (const ClassInfo* record = owner.is_array ? nullptr : lookup_scoped_name(model, owner.name, scope))
-            if (const ClassInfo* hidden = field_hidden_by_method(model, *record, member.member))
-                member.annotate().hidden_field_class = global_cpp_name(*hidden);
-        // The fields of a const object, and of this in a const method, are read-only.
-        result.assignable = !object.type.is_const && !is_this_of_const_method(member.object.get(), context);
-        // A value field of a read-only object is const: its array or string is not changed either.
-        if (!result.assignable && !result.type.is_handle) result.type.is_const = true;
-        return result;
-    }
-    share_constructed_object(member.object.get(), object.type, model);
-    // An array has no property accessors or methods of its elements. Of accessors that differ only
-    // in constness, the one of the object's constness is taken.
+    // Property accessors win over a field of their name. An array has no property accessors or methods of its elements.
+    // Of accessors that differ only in constness, the one of the object's constness is taken.
     const bool const_object = object.type.is_const || is_this_of_const_method(member.object.get(), context);
     const auto find_accessor = [&](const char* prefix, size_t parameters) -> const FunctionInfo* {
         if (owner.is_array) return nullptr;
@@ -1901,6 +1886,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     const FunctionInfo* getter = find_accessor("get_", 0);
     const FunctionInfo* setter = find_accessor("set_", 1);
     if (getter || setter) {
+        share_constructed_object(member.object.get(), object.type, model);
         // A const object reads a property only through a const get accessor, and writes it through
         // no set accessor that is not const.
         if (getter && object.type.is_const && !getter->is_const && !getter->is_api)
@@ -1916,6 +1902,21 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         result.assignable = setter != nullptr;
         return result;
     }
+    if (const FieldInfo* field = find_type_member(model, owner, scope, member.member)) {
+        check_property_access(*field, owner, scope, model, context_file(context), member.line, member.column);
+        ExprResult result = typed(field->type);
+        result.kind = symbol_member_field;
+        result.symbol = field->qualified_name;
+        if (const ClassInfo* record = owner.is_array ? nullptr : lookup_scoped_name(model, owner.name, scope))
+            if (const ClassInfo* hidden = field_hidden_by_method(model, *record, member.member))
+                member.annotate().hidden_field_class = global_cpp_name(*hidden);
+        // The fields of a const object, and of this in a const method, are read-only.
+        result.assignable = !object.type.is_const && !is_this_of_const_method(member.object.get(), context);
+        // A value field of a read-only object is const: its array or string is not changed either.
+        if (!result.assignable && !result.type.is_handle) result.type.is_const = true;
+        return result;
+    }
+    share_constructed_object(member.object.get(), object.type, model);
     const auto methods = owner.is_array ? std::vector<const FunctionInfo*>()
                                         : collect_method_candidates(model, owner, scope, member.member, false);
     if (methods.size() == 1) {

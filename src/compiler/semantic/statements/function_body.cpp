@@ -87,13 +87,14 @@ public:
     FunctionContextScope(AnalysisContext& context, const FuncDeclStmt& function, const std::string& owner,
                          const SemanticType& return_type)
         : context(context), saved_in_body(context.in_function_body), saved_in_constructor(context.in_constructor),
-          saved_class(context.current_class), saved_const_class(context.const_method_class),
-          saved_return(context.current_return_type), saved_loops(context.loop_depth),
-          saved_switches(context.switch_depth) {
+          saved_class(context.current_class), saved_function(context.current_function),
+          saved_const_class(context.const_method_class), saved_return(context.current_return_type),
+          saved_loops(context.loop_depth), saved_switches(context.switch_depth) {
         context.const_method_class = function.is_const ? owner : std::string();
         context.in_function_body = true;
         context.in_constructor = function.is_constructor;
         context.current_class = owner;
+        context.current_function = &function;
         context.uninitialised_locals.clear();
         context.node_locations.clear();
         if (function.is_constructor || function.is_destructor)
@@ -107,6 +108,7 @@ public:
         context.in_function_body = saved_in_body;
         context.in_constructor = saved_in_constructor;
         context.current_class = saved_class;
+        context.current_function = saved_function;
         context.const_method_class = saved_const_class;
         context.current_return_type = saved_return;
         context.loop_depth = saved_loops;
@@ -120,6 +122,7 @@ private:
     bool saved_in_body;
     bool saved_in_constructor;
     std::string saved_class;
+    const FuncDeclStmt* saved_function;
     std::string saved_const_class;
     std::optional<SemanticType> saved_return;
     int32_t saved_loops;
