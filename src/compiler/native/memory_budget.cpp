@@ -1,6 +1,7 @@
 #include "native/memory_budget.h"
 
 #include <unistd.h>
+#include "base/timeline.h"
 
 #include <fstream>
 #include <string>
@@ -88,10 +89,12 @@ void FrontEndShare::done() {
 }
 
 void front_end_done() {
+    timeline("front end done");
     if (current_share) current_share->done();
 }
 
 void front_end_parsed() {
+    timeline("parsed");
     if (current_share) current_share->parsed();
 }
 
