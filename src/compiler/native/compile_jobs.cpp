@@ -1,10 +1,10 @@
 #include "native/compile_jobs.h"
 
+#include "base/timeline.h"
 #include "native/cache_store.h"
 #include "native/embedded_compiler.h"
 #include "native/part_cache.h"
 #include "native/thread_budget.h"
-#include "base/timeline.h"
 
 #include <Poco/DigestEngine.h>
 #include <Poco/SHA2Engine.h>
@@ -332,9 +332,11 @@ std::vector<size_t> compile_order(size_t jobs, size_t program_units) {
 }
 
 uint32_t compile_thread_count(uint32_t jobs_setting, uint32_t processors, size_t job_count) {
-    uint32_t threads = jobs_setting != 0 ? jobs_setting : processors < 4 ? 1 : 2;
+    uint32_t threads = jobs_setting != 0 ? jobs_setting : processors < 4 ? 1 : processors < 12 ? 2 : 3;
     if (threads > job_count) threads = static_cast<uint32_t>(job_count);
     return threads;
 }
+
+uint32_t parsing_at_once(uint32_t compile_threads) { return std::max<uint32_t>(1, (compile_threads + 1) / 2); }
 
 } // namespace ZOQ::Compiler

@@ -57,7 +57,13 @@ void run_compile_workers(const CompileWorkerContext& context, uint32_t threads);
 std::vector<size_t> compile_order(size_t jobs, size_t program_units);
 
 // The number of compile threads: the setting, or by default one on machines
-// with fewer than four processors and two otherwise; never above the jobs.
+// with fewer than four processors, two with fewer than twelve and three
+// otherwise; never above the jobs.
 uint32_t compile_thread_count(uint32_t jobs_setting, uint32_t processors, size_t job_count);
+
+// How many program units' front ends parse their texts at once on that many
+// compile threads: half of them, rounded up, so that three threads parse two
+// units while the third unit's parts take the other threads.
+uint32_t parsing_at_once(uint32_t compile_threads);
 
 } // namespace ZOQ::Compiler

@@ -525,13 +525,16 @@ TEST(CompileJobs, ThreadCount) {
     struct Case {
         uint32_t setting, processors;
         size_t jobs;
-        uint32_t threads;
+        uint32_t threads, parsing;
     };
-    const Case cases[] = {{0, 2, 5, 1},  {0, 3, 5, 1}, {0, 8, 5, 2}, {0, 8, 1, 1},
-                          {16, 8, 3, 3}, {4, 1, 9, 4}, {0, 8, 0, 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(compile_thread_count(c.setting, c.processors, c.jobs), c.threads)
-            << c.setting << " " << c.processors << " " << c.jobs;
+    const Case cases[] = {{0, 2, 5, 1, 1},  {0, 3, 5, 1, 1},  {0, 8, 5, 2, 1},   {0, 8, 1, 1, 1},
+                          {16, 8, 3, 3, 2}, {4, 1, 9, 4, 2},  {0, 8, 0, 0, 1},   {0, 12, 8, 3, 2},
+                          {0, 15, 2, 2, 1}, {0, 11, 8, 2, 1}, {16, 8, 16, 16, 8}};
+    for (const Case& c : cases) {
+        const uint32_t threads = compile_thread_count(c.setting, c.processors, c.jobs);
+        EXPECT_EQ(threads, c.threads) << c.setting << " " << c.processors << " " << c.jobs;
+        EXPECT_EQ(parsing_at_once(threads), c.parsing) << threads << " threads";
+    }
 }
 
 } // namespace
