@@ -323,10 +323,10 @@ void run_compile_workers(const CompileWorkerContext& context, uint32_t threads) 
     });
 }
 
-std::vector<size_t> compile_order(size_t jobs, size_t program_units) {
+std::vector<size_t> compile_order(size_t jobs, size_t program_units, uint32_t parsing) {
     std::vector<size_t> order(jobs);
     std::iota(order.begin(), order.end(), size_t(0));
-    if (program_units >= 2 && program_units <= jobs)
+    if (parsing <= 1 && program_units >= 2 && program_units <= jobs)
         std::rotate(order.begin(), order.begin() + 1, order.begin() + ptrdiff_t(program_units));
     return order;
 }
