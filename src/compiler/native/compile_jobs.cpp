@@ -189,7 +189,6 @@ void run_job(const CompileWorkerContext& context, NativeCompileJob& job, std::fu
         job.status = 0;
         return;
     }
-    timeline("job start", job.source.filename().string());
     PartCache parts = part_cache(context, line, job);
     if (context.check_mode)
         line.insert(line.end(), {"-fsyntax-only", "-ferror-limit=0", job.source.string()});
@@ -201,12 +200,10 @@ void run_job(const CompileWorkerContext& context, NativeCompileJob& job, std::fu
     // A program unit's compile tells when its text is parsed.
     const FrontEndShare share(context.front_ends, std::move(front_end_done), std::move(part_done),
                               job.checks_read_files && !context.check_mode);
-    timeline("job front end", job.source.filename().string());
     job.status = run_embedded_compiler_on(context.driver, line, job.output, job_files(context, job),
                                           job.is_native_library ? nullptr : &job.source_functions,
                                           job.checks_read_files ? &read_files : nullptr,
                                           job.checks_read_files && !context.check_mode ? &parts : nullptr);
-    timeline("job end", job.source.filename().string());
     if (job.status == 0 && !job.cache_key.empty()) store_in_cache(context, cached, job, read_files);
 }
 

@@ -1,7 +1,6 @@
 #include "native/memory_budget.h"
 
 #include <unistd.h>
-#include "base/timeline.h"
 
 #include <fstream>
 #include <string>
@@ -89,12 +88,10 @@ void FrontEndShare::done() {
 }
 
 void front_end_done() {
-    timeline("front end done");
     if (current_share) current_share->done();
 }
 
 void front_end_parsed() {
-    timeline("parsed");
     if (current_share) current_share->parsed();
 }
 

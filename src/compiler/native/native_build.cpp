@@ -203,7 +203,6 @@ Result<NativeSetup> prepare_native_build(const std::vector<std::string>& lib_cpp
                                          const std::vector<std::string>& plugins, const TargetInfo& target,
                                          const NativeBuildSettings& settings) {
     NativeSetup setup;
-    timeline("native setup");
     set_build_threads(settings);
     const fs::path tool_folder = executable_directory();
     const Result<TargetToolchain> toolchain = find_target_toolchain(tool_folder, target);
@@ -235,11 +234,9 @@ Result<NativeSetup> prepare_native_build(const std::vector<std::string>& lib_cpp
     // Both modes share the header and the SDK object of the release arguments.
     CompileSettings release = compile;
     release.debug = false;
-    timeline("sdk header start");
     const Result<PrecompiledFiles> prebuilt = build_precompiled_header(
         setup.driver, setup.sdk, debug ? compile_arguments(release, build_info) : setup.library_arguments, debug,
         shared_start_up_text());
-    timeline("sdk header end");
     if (!prebuilt) return fail("error: " + prebuilt.error());
     setup.prebuilt = *prebuilt;
     // Without the prebuilt object the cryptography source is compiled with the program.
@@ -284,11 +281,9 @@ ProgramHeaderUse use_program_header(const NativeSetup& setup, const GeneratedPro
     for (const std::string* text : texts) compiled_texts.push_back(on_program_header(*text, *start, header_name));
     if (std::none_of(compiled_texts.begin(), compiled_texts.end(), [](const auto& text) { return text.has_value(); }))
         return {};
-    timeline("program header start");
     const fs::path compiled =
         precompiled_program_header(setup.sdk / "program-headers", {setup.driver, arguments, setup.prebuilt.header,
                                                                    *start, header_name, sources.files.front().text});
-    timeline("program header end");
     if (compiled.empty()) return {};
     *(sdk_header + 1) = compiled.string();
     // Debug information names the header's texts as it names the unit's
@@ -385,9 +380,7 @@ Result<std::string> compile_program(GeneratedProgram& input, const std::string& 
         scripting,     input,  setup.library_folder,    scripting_objects, program_objects,
         content_named, driver, sources.files,           check_mode,        &front_ends,
         order};
-    timeline("compile start", std::to_string(threads) + " threads " + std::to_string(jobs.size()) + " jobs");
     run_compile_workers(context, threads);
-    timeline("compile end");
 
     Result<std::string> compiled = job_outputs(jobs, driver);
     if (!compiled || check_mode) return compiled;
@@ -407,11 +400,9 @@ Result<std::string> compile_program(GeneratedProgram& input, const std::string& 
     const fs::path program_links = setup.sdk / "program-links";
     link.output = output;
     if (!reuse_linked_output(program_links, link_key, output)) {
-        timeline("link start");
         if (Result<void> made = link_program(link, orderable, build_path, driver, debug, console, target, combined);
             !made)
             return fail(made.error());
-        timeline("link end");
         store_linked_output(program_links, link_key, output);
     }
     if (Result<void> deployed = deploy_shared_libraries(libraries.shared_libraries, output, target); !deployed)

@@ -192,14 +192,7 @@ void emit_part(const std::shared_ptr<clang::CompilerInvocation>& invocation,
     compiler.createVirtualFileSystem(files, result.diagnostics.get());
     compiler.createDiagnostics(result.diagnostics.get(), false);
     CountedContext context;
-    const std::string unit = llvm::sys::path::filename(invocation->getFrontendOpts().Inputs[0].getFile()).str();
-    timeline("part read", unit + " " + std::to_string(part) + (halves ? " halves" : ""));
     Result<std::unique_ptr<llvm::Module>> module = readers.read(part, context);
-    timeline("part start", unit + " " + std::to_string(part));
-    struct Ended {
-        std::string part;
-        ~Ended() { timeline("part end", part); }
-    } ended{unit + " " + std::to_string(part)};
     if (!compiler.createTarget()) return;
     if (!module) {
         result.errors += module.error() + '\n';
@@ -224,7 +217,6 @@ void safely(PartResult& result, llvm::function_ref<void()> work) {
 // the compile's options that runs no optimisation).
 void emit_heaviest(clang::CompilerInstance& compiler, llvm::Module& module, PartResult& result, PartResult& half) {
     run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitNothing, nullptr, result.errors);
-    timeline("heaviest optimised");
     if (!result.errors.empty()) return;
     ModulePartition halves = partition_code(module, 2, true);
     auto own_half = [&] {
@@ -447,10 +439,8 @@ void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::
         run_backend(compiler, compiler.getCodeGenOpts(), module, clang::Backend_EmitNothing, nullptr, errors);
         if (!errors.empty()) return report(compiler, errors);
     }
-    timeline("split start", std::to_string(parts) + " parts");
     ModulePartition partition =
         code_only ? partition_code(module, parts, false, edited) : partition_module(module, parts, edited, record);
-    timeline("split end");
     if (partition.parts.empty()) {
         (code_only ? emit_code : emit_object)(compiler, module, std::move(out), errors);
         return report(compiler, errors);
@@ -467,9 +457,7 @@ void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::
     if (!errors.empty() || compiler.getDiagnostics().hasErrorOccurred()) return report(compiler, errors);
     std::string merged;
     bool linked = false;
-    timeline("merge start");
     run_beside(release, [&] { linked = merge_objects(results, link, merged, errors); });
-    timeline("merge end");
     if (linked)
         *out << merged;
     else

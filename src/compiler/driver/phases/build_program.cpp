@@ -20,7 +20,6 @@
 #include "driver/phases/script_module_bridge.h"
 #include "native/native_build.h"
 #include "native/thread_budget.h"
-#include "base/timeline.h"
 
 namespace ZOQ::Compiler {
 
@@ -49,7 +48,6 @@ bool run_on(BuildRecords& build, Phase phase, Records&... records) {
 
 bool run_phases(BuildRecords& build) {
     const BuildSettings& settings = build.settings;
-    timeline("build start");
     check_compiler_settings(settings.config);
     // While the target's toolchain is checked and the script read.
     const std::jthread registration(prepare_engine_registration, compiler_options());
@@ -65,16 +63,13 @@ bool run_phases(BuildRecords& build) {
     report_progress(U"Analyzing source...");
     const size_t warning_reports = build.warning_reports;
     bool reused = phases.reuse_generated && reuse_generated_program(build);
-    timeline("preprocessed");
     if (!reused && (!run_on(build, parse_program_text, settings, build.generation, build.source, build.front_end) ||
-                    (timeline("script parsed"), !run(phases.analyse))))
+                    !run(phases.analyse)))
         return false;
-    timeline("analysed");
     if (!read_compiler_settings(settings, build.native) || !prepare_staging(settings, build.target, build.product) ||
         !run_build_hook(settings.application, "precommand") || (!reused && !run(phases.generate)) ||
         !run_on(build, check_build_assets, build.target, build.source, build.product))
         return false;
-    timeline("generated");
     build.output_location = build.product.executable.generic_string();
     const bool linked = build.generation.texts_pending &&
                         reuse_linked_program(settings, build.target, build.source, build.native, build.product);
@@ -90,7 +85,6 @@ bool run_phases(BuildRecords& build) {
         // a failed one too, for the function spans of its report.
         const bool kept = !reused && build.warning_reports == warning_reports && keep_generated_texts(build);
         const bool compiled = run(phases.compile_native);
-        timeline("native end");
         if (compiled && build.warning_reports == warning_reports)
             keep_linked_program(build);
         else if (kept)
