@@ -1,6 +1,5 @@
 #include "native/compile_jobs.h"
 
-#include "base/timeline.h"
 #include "native/cache_store.h"
 #include "native/embedded_compiler.h"
 #include "native/part_cache.h"

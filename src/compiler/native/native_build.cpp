@@ -5,7 +5,6 @@
 #include "backend/main_unit.h"
 #include "base/build_info.h"
 #include "base/output_paths.h"
-#include "base/timeline.h"
 #include "native/compile_jobs.h"
 #include "native/compiler_cache.h"
 #include "native/compiler_driver_mode.h"

@@ -1,6 +1,5 @@
 #include "native/parallel_object_action.h"
 
-#include "base/timeline.h"
 #include "native/bitcode_readers.h"
 #include "native/builtin_attributes.h"
 #include "native/cache_store.h"
