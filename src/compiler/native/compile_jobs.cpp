@@ -319,18 +319,20 @@ void run_compile_workers(const CompileWorkerContext& context, uint32_t threads) 
     });
 }
 
-std::vector<size_t> compile_order(size_t jobs, size_t program_units) {
+std::vector<size_t> compile_order(size_t jobs, size_t program_units, uint32_t parsing) {
     std::vector<size_t> order(jobs);
     std::iota(order.begin(), order.end(), size_t(0));
-    if (program_units >= 2 && program_units <= jobs)
+    if (parsing <= 1 && program_units >= 2 && program_units <= jobs)
         std::rotate(order.begin(), order.begin() + 1, order.begin() + ptrdiff_t(program_units));
     return order;
 }
 
 uint32_t compile_thread_count(uint32_t jobs_setting, uint32_t processors, size_t job_count) {
-    uint32_t threads = jobs_setting != 0 ? jobs_setting : processors < 4 ? 1 : 2;
+    uint32_t threads = jobs_setting != 0 ? jobs_setting : processors < 4 ? 1 : processors < 12 ? 2 : 3;
     if (threads > job_count) threads = static_cast<uint32_t>(job_count);
     return threads;
 }
+
+uint32_t parsing_at_once(uint32_t compile_threads) { return std::max<uint32_t>(1, (compile_threads + 1) / 2); }
 
 } // namespace ZOQ::Compiler

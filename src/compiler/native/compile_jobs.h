@@ -49,15 +49,23 @@ bool read_files_unchanged(const std::filesystem::path& cached);
 // (at least one) have front ends that still parse their units' texts.
 void run_compile_workers(const CompileWorkerContext& context, uint32_t threads);
 
-// The order the jobs are taken in, by index: as they stand, but a divided
-// program's first unit (of `program_units`, the first jobs) after the
-// other units. It holds no script definitions and its parts take the least
-// time: the build then ends with the shortest of the units' parts, which
-// run with no other unit beside them.
-std::vector<size_t> compile_order(size_t jobs, size_t program_units);
+// The order the jobs are taken in, by index: as they stand, but when one
+// unit parses at a time (`parsing`), a divided program's first unit (of
+// `program_units`, the first jobs) after the other units. It holds no script
+// definitions and its parts take the least time: the build then ends with
+// the shortest of the units' parts, which run with no other unit beside
+// them. When two or more parse at once, its front end, the longest, starts
+// first, beside another unit's, and the later front ends follow theirs.
+std::vector<size_t> compile_order(size_t jobs, size_t program_units, uint32_t parsing);
 
 // The number of compile threads: the setting, or by default one on machines
-// with fewer than four processors and two otherwise; never above the jobs.
+// with fewer than four processors, two with fewer than twelve and three
+// otherwise; never above the jobs.
 uint32_t compile_thread_count(uint32_t jobs_setting, uint32_t processors, size_t job_count);
+
+// How many program units' front ends parse their texts at once on that many
+// compile threads: half of them, rounded up, so that three threads parse two
+// units while the third unit's parts take the other threads.
+uint32_t parsing_at_once(uint32_t compile_threads);
 
 } // namespace ZOQ::Compiler

@@ -486,17 +486,22 @@ TEST(CompileJobs, SideWorkTakesAThreadOrItsPlaceInOrder) {
     }
 }
 
-// A divided program's first unit is taken after its other units, before
-// the jobs that are no program unit; other builds take the jobs as they stand.
+// With one unit parsing at a time, a divided program's first unit is taken
+// after its other units, before the jobs that are no program unit; other
+// builds, and those that parse two units at once, take the jobs as they stand.
 TEST(CompileJobs, TheFirstUnitOfADividedProgramIsCompiledAfterTheOthers) {
     struct Case {
         size_t jobs, program_units;
+        uint32_t parsing;
         std::vector<size_t> order;
     };
-    const Case cases[] = {{0, 0, {}},     {1, 1, {0}},          {4, 1, {0, 1, 2, 3}},
-                          {2, 2, {1, 0}}, {4, 4, {1, 2, 3, 0}}, {6, 4, {1, 2, 3, 0, 4, 5}}};
+    const Case cases[] = {{0, 0, 1, {}},           {1, 1, 1, {0}},
+                          {4, 1, 1, {0, 1, 2, 3}}, {2, 2, 1, {1, 0}},
+                          {4, 4, 1, {1, 2, 3, 0}}, {6, 4, 1, {1, 2, 3, 0, 4, 5}},
+                          {4, 4, 2, {0, 1, 2, 3}}, {6, 4, 3, {0, 1, 2, 3, 4, 5}}};
     for (const Case& c : cases)
-        EXPECT_EQ(compile_order(c.jobs, c.program_units), c.order) << c.jobs << " " << c.program_units;
+        EXPECT_EQ(compile_order(c.jobs, c.program_units, c.parsing), c.order)
+            << c.jobs << " " << c.program_units << " " << c.parsing;
 
     // The workers follow the order: with one thread in all, each front end
     // starts once the jobs before it in the order are done (their texts freed).
@@ -504,7 +509,7 @@ TEST(CompileJobs, TheFirstUnitOfADividedProgramIsCompiledAfterTheOthers) {
     for (int i = 0; i < 3; i++)
         bench.unit("game.unit" + std::to_string(i) + ".cpp",
                    annotate + " int f" + std::to_string(i) + "() { return 1; }\n");
-    bench.order = compile_order(bench.jobs.size(), bench.jobs.size());
+    bench.order = compile_order(bench.jobs.size(), bench.jobs.size(), 1);
     MemoryBudget front_ends(0, 0);
     std::vector<std::vector<size_t>> done_at_start;
     front_ends.on_taken = [&](const MemoryBudget::Counts&) {
@@ -525,13 +530,16 @@ TEST(CompileJobs, ThreadCount) {
     struct Case {
         uint32_t setting, processors;
         size_t jobs;
-        uint32_t threads;
+        uint32_t threads, parsing;
     };
-    const Case cases[] = {{0, 2, 5, 1},  {0, 3, 5, 1}, {0, 8, 5, 2}, {0, 8, 1, 1},
-                          {16, 8, 3, 3}, {4, 1, 9, 4}, {0, 8, 0, 0}};
-    for (const Case& c : cases)
-        EXPECT_EQ(compile_thread_count(c.setting, c.processors, c.jobs), c.threads)
-            << c.setting << " " << c.processors << " " << c.jobs;
+    const Case cases[] = {{0, 2, 5, 1, 1},  {0, 3, 5, 1, 1},  {0, 8, 5, 2, 1},   {0, 8, 1, 1, 1},
+                          {16, 8, 3, 3, 2}, {4, 1, 9, 4, 2},  {0, 8, 0, 0, 1},   {0, 12, 8, 3, 2},
+                          {0, 15, 2, 2, 1}, {0, 11, 8, 2, 1}, {16, 8, 16, 16, 8}};
+    for (const Case& c : cases) {
+        const uint32_t threads = compile_thread_count(c.setting, c.processors, c.jobs);
+        EXPECT_EQ(threads, c.threads) << c.setting << " " << c.processors << " " << c.jobs;
+        EXPECT_EQ(parsing_at_once(threads), c.parsing) << threads << " threads";
+    }
 }
 
 } // namespace

@@ -368,12 +368,12 @@ Result<std::string> compile_program(GeneratedProgram& input, const std::string& 
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
     const uint32_t threads =
         compile_thread_count(settings.jobs, processors > 0 ? uint32_t(processors) : 1, jobs.size());
-    MemoryBudget front_ends(uint64_t(settings.memory_per_job) << 20, machine_available_memory(),
-                            std::max<uint32_t>(1, threads / 2));
+    const uint32_t parsing = parsing_at_once(threads);
+    MemoryBudget front_ends(uint64_t(settings.memory_per_job) << 20, machine_available_memory(), parsing);
     std::atomic<uint64_t> job_index{0};
     const fs::path scripting_objects = setup.sdk / "scripting-objects", program_objects = setup.sdk / "program-objects";
     const std::vector<fs::path> content_named = {setup.sdk, fs::path(driver).parent_path().parent_path()};
-    const std::vector<size_t> order = compile_order(jobs.size(), sources.program_units);
+    const std::vector<size_t> order = compile_order(jobs.size(), sources.program_units, parsing);
     const CompileWorkerContext context{
         job_index,     jobs,   setup.library_arguments, setup.arguments,   header_arguments,
         scripting,     input,  setup.library_folder,    scripting_objects, program_objects,

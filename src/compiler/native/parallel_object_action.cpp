@@ -1,5 +1,6 @@
 #include "native/parallel_object_action.h"
 
+#include "native/bitcode_readers.h"
 #include "native/builtin_attributes.h"
 #include "native/cache_store.h"
 #include "native/compiler_cache.h"
@@ -37,7 +38,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -172,37 +172,6 @@ bool stood_in(const llvm::Module& module, const ModulePartition& partition, unsi
     for (llvm::SmallString<0>* object : objects) object->clear();
     return false;
 }
-
-// The parts still to read what they keep from a split's bitcode, which goes
-// once the last has read it (some 50 MB of a 5 MB unit's split). Each read
-// holds the split's declarations and initialisers in a context of its own
-// while it lasts: no more than `at_once` read at a time, and what a read freed
-// goes back to the system before its part is compiled.
-class BitcodeReaders {
-public:
-    BitcodeReaders(ModulePartition& partition, size_t readers) : partition(partition), left(readers) {}
-    Result<std::unique_ptr<llvm::Module>> read(unsigned part, llvm::LLVMContext& context) {
-        std::unique_lock<std::mutex> lock(mutex);
-        turn.wait(lock, [&] { return reading < at_once; });
-        ++reading;
-        lock.unlock();
-        Result<std::unique_ptr<llvm::Module>> module = extract_part(partition, part, context);
-        if (--left == 0) llvm::SmallString<0>().swap(partition.bitcode);
-        ::malloc_trim(0);
-        lock.lock();
-        --reading;
-        turn.notify_one();
-        return module;
-    }
-
-private:
-    static constexpr unsigned at_once = 4;
-    ModulePartition& partition;
-    std::atomic<size_t> left;
-    std::mutex mutex;
-    std::condition_variable turn;
-    unsigned reading = 0;
-};
 
 // Whether a part may be compiled; what is wrong with it goes to the errors.
 bool checked(const llvm::Module& part, unsigned index, PartResult& result) {

@@ -120,6 +120,13 @@ std::string line_breaks(std::string_view text) {
     return std::string(size_t(std::count(text.begin(), text.end(), '\n')), '\n');
 }
 
+// The length of the unit's leading line directive, which names its own
+// inspection copy in builds that keep the C++: the unit's alone.
+size_t own_directive(std::string_view unit) {
+    const size_t end = unit.find('\n');
+    return unit.starts_with("#line ") && end != std::string_view::npos ? end + 1 : 0;
+}
+
 } // namespace
 
 std::optional<std::string> shared_unit_start(const std::vector<std::string_view>& units,
@@ -127,6 +134,7 @@ std::optional<std::string> shared_unit_start(const std::vector<std::string_view>
     const std::string include = include_line(header_name);
     std::optional<std::string_view> shared;
     for (std::string_view unit : units) {
+        unit.remove_prefix(own_directive(unit));
         const size_t at = include_at(unit, include);
         if (at == std::string_view::npos) continue;
         const std::string_view start = unit.substr(0, at);
@@ -142,6 +150,8 @@ std::optional<std::string> shared_unit_start(const std::vector<std::string_view>
 std::optional<std::string> on_program_header(std::string_view unit, std::string_view shared_start,
                                              const std::string& header_name) {
     const std::string include = include_line(header_name);
+    const std::string_view directive = unit.substr(0, own_directive(unit));
+    unit.remove_prefix(directive.size());
     const size_t at = include_at(unit, include);
     if (!unit.starts_with(shared_start) || at == std::string_view::npos || at < shared_start.size())
         return std::nullopt;
@@ -151,7 +161,7 @@ std::optional<std::string> on_program_header(std::string_view unit, std::string_
         if (!literal_accessor(own.substr(line, end - line))) return std::nullopt;
         line = end + 1;
     }
-    return line_breaks(shared_start) + std::string(own) + line_breaks(include) +
+    return std::string(directive) + line_breaks(shared_start) + std::string(own) + line_breaks(include) +
            std::string(unit.substr(at + include.size()));
 }
 

@@ -10,17 +10,19 @@ namespace ZOQ::Compiler {
 
 // The start the units share before their line that includes the program
 // header `header_name`, through its last line break; nothing when no unit
-// includes it. Each unit's own declarations may stand between the two.
+// includes it. Each unit's own declarations may stand between the two, and
+// a line directive before the start (naming the unit's inspection copy when
+// the C++ is kept) is the unit's own too.
 std::optional<std::string> shared_unit_start(const std::vector<std::string_view>& units,
                                              const std::string& header_name);
 
 // The unit as it is compiled on the precompiled header of the shared start
 // and the program header: those two left as their line breaks, so that
 // every line keeps its number, and the unit's own declarations between them
-// kept. Only declarations of functions without parameters that return text
-// (the unit's literal accessors) may stand there: the program header, built
-// without them, would fail to compile if it named one. Nothing when the unit
-// does not start so.
+// kept, as is a leading line directive. Only declarations of functions
+// without parameters that return text (the unit's literal accessors) may
+// stand there: the program header, built without them, would fail to compile
+// if it named one. Nothing when the unit does not start so.
 std::optional<std::string> on_program_header(std::string_view unit, std::string_view shared_start,
                                              const std::string& header_name);
 

@@ -55,6 +55,13 @@ TEST(ProgramHeader, UnitsCompiledOnTheSharedStartKeepTheirLines) {
          start,
          {std::nullopt, on_header(start, "", "int b;\n")}},
         {"no unit with the include", {"int a;\n", "#include \"other.hpp\"\n"}, std::nullopt, {}},
+        // Builds that keep the C++ start each unit with a directive naming its copy.
+        {"units that name their inspection copies",
+         {"#line 3 \"a.cpp\"\n" + start + include + "int a;\n",
+          "#line 3 \"b.cpp\"\n" + start + accessor + include + "int b;\n"},
+         start,
+         {"#line 3 \"a.cpp\"\n" + on_header(start, "", "int a;\n"),
+          "#line 3 \"b.cpp\"\n" + on_header(start, accessor, "int b;\n")}},
     };
     for (const Case& c : cases) {
         const std::optional<std::string> shared =
