@@ -95,6 +95,7 @@ public:
 
 struct SwitchCase {
     std::unique_ptr<Expr> value; // null for default
+    SourcePosition position;     // of "case" or "default"
     StatementList statements;
 };
 

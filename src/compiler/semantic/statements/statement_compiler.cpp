@@ -230,6 +230,9 @@ struct Compiler {
                 counted += case_label(*entry.value, subject.type, values) ? 1 : 0;
             else
                 has_default = true;
+            if (!entry.value && &entry != &node.cases.back())
+                report_error(model, node.file.empty() ? context_file(context) : node.file.str(), entry.position.line,
+                             entry.position.column, "The default case must be the last one");
             scopes.emplace_back();
             for (auto& inner : entry.statements) {
                 if (node_cast<const VarDeclStmt>(inner.get()) || node_cast<const VarDeclGroupStmt>(inner.get()))
