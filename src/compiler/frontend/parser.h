@@ -82,6 +82,7 @@ private:
     std::unique_ptr<Stmt> parse_declaration_at();
     std::unique_ptr<Stmt> parse_declaration();
     std::unique_ptr<Stmt> parse_typed_declaration(bool is_shared);
+    std::unique_ptr<Stmt> parse_external_declaration(const Token& first);
     std::unique_ptr<Stmt> report_unexpected_top_level();
     void recover_at_top_level();
     void skip_to_closing(TokenKind open, TokenKind close);

@@ -994,8 +994,12 @@ ExprResult operation_result(AnalysisContext& context, BinaryExpr& binary, const 
         check_condition_operand(context, binary, right, model);
     }
     if ((binary.op == TokenKind::slash || binary.op == TokenKind::percent) && is_zero_literal(binary.right.get()) &&
-        left.has_type && is_primitive_type_name(left.type.name))
-        error_at(context, model, binary, "Divide by zero");
+        left.has_type && is_primitive_type_name(left.type.name)) {
+        if (binary.operator_line > 0)
+            report_error(model, context_file(context), binary.operator_line, binary.operator_column, "Divide by zero");
+        else
+            error_at(context, model, binary, "Divide by zero");
+    }
     if (binary.op == TokenKind::star_star)
         check_exponent_overflow(context, binary, binary.file.empty() ? context_file(context) : binary.file.str(),
                                 model);
