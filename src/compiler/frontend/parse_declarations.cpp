@@ -152,6 +152,13 @@ std::unique_ptr<FuncDeclStmt> Parser::parse_function(bool is_native) {
 
 std::unique_ptr<NamespaceDeclStmt> Parser::parse_namespace() {
     Token name = expect_token(K::identifier);
+    // "namespace a::b {}" is "namespace a { namespace b {} }".
+    if (match_token(K::colon_colon)) {
+        auto node = make<NamespaceDeclStmt>();
+        node->name = name.text;
+        node->members.push_back(parse_namespace());
+        return node;
+    }
     expect_token(K::left_brace);
     auto node = make<NamespaceDeclStmt>();
     node->name = name.text;
