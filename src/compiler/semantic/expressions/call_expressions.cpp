@@ -54,9 +54,12 @@ bool names_callable(const ExprResult& value) {
     return value.kind == symbol_function || value.kind == symbol_method || value.kind == symbol_type_name;
 }
 
+// The arguments are compiled from the last to the first, as the interpreter does (its reports and
+// lambda numbers follow that order).
 void compile_arguments(CallSite& site) {
     CallExpr& call = site.call;
-    for (size_t i = 0; i < call.arguments.size(); ++i) {
+    site.arguments.resize(call.arguments.size());
+    for (size_t i = call.arguments.size(); i-- > 0;) {
         Expr* argument = call.arguments[i].get();
         if (auto* lambda = node_cast<LambdaExpr>(argument))
             site.context.lambda_target =
@@ -66,7 +69,7 @@ void compile_arguments(CallSite& site) {
         // A function passed uncalled has no value of its return type: it fits only a funcdef.
         if (names_function_argument(argument, value)) value.has_type = false;
         value.explicit_handle = is_handle_expression(argument);
-        site.arguments.push_back(std::move(value));
+        site.arguments[i] = std::move(value);
     }
 }
 
@@ -1485,10 +1488,42 @@ void order_arguments(CallSite& site, bool converted, const std::vector<bool>& co
     call.resolution.write().ordered_argument_set = std::move(set);
 }
 
+namespace {
+
+ExprResult resolve_call(CallSite& site, const ExprResult& callee);
+
+// The interpreter compiles no argument of a call whose name it cannot find: the name is reported
+// alone.
+void withdraw_argument_reports(CallSite& site, size_t first, size_t last) {
+    const std::string unknown = "No matching symbol '" + site.name + "'";
+    const auto reports_name = [&](const Diagnostic& diagnostic) {
+        return diagnostic.severity == Diagnostic::error && diagnostic.message == unknown;
+    };
+    const auto& diagnostics = site.model.diagnostics;
+    if (std::none_of(diagnostics.begin() + static_cast<std::ptrdiff_t>(last), diagnostics.end(), reports_name)) return;
+    for (size_t i = first; i < last; ++i) withdraw_diagnostic(site.model, i);
+}
+
+} // namespace
+
 ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResult& callee, ScopeStack& scopes,
                         const std::string& scope, CompilationModel& model) {
     CallSite site{context, call, scopes, scope, model, {}, {}, nullptr, false};
+    const size_t first = model.diagnostics.size();
     compile_arguments(site);
+    const size_t last = model.diagnostics.size();
+    ExprResult result = resolve_call(site, callee);
+    if (last > first) withdraw_argument_reports(site, first, last);
+    return result;
+}
+
+namespace {
+
+ExprResult resolve_call(CallSite& site, const ExprResult& callee) {
+    AnalysisContext& context = site.context;
+    CallExpr& call = site.call;
+    CompilationModel& model = site.model;
+    const std::string& scope = site.scope;
     // The call's own messages stand at the called name, not at its last argument; where no name
     // is called, at the "(".
     const bool called_name =
@@ -1554,5 +1589,7 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
     }
     return value_call(site, callee);
 }
+
+} // namespace
 
 } // namespace ZOQ::Compiler

@@ -370,8 +370,10 @@ struct Declaration {
         resolve_type_symbol(node.type_text, node.type_script, scope, model);
         const bool initializer_value = compile_initializer();
         check_ref_variable(node, model);
-        for (auto& argument : node.constructor_arguments)
-            compile_expression(context, argument.get(), scopes, scope, model);
+        // From the last argument to the first, as a call's.
+        for (auto argument = node.constructor_arguments.rbegin(); argument != node.constructor_arguments.rend();
+             ++argument)
+            compile_expression(context, argument->get(), scopes, scope, model);
         place_named_arguments(node, scope, model, context_file(context));
         resolve_call(node, scope, model, context_file(context));
         if (scopes.empty()) scopes.emplace_back();
