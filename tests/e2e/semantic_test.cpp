@@ -2960,6 +2960,17 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"enum_variable_for_number_output",
          "enum E { A }\nvoid f(int &out x) { x = 2; }\nvoid main() { E e = A; f(e); }\n", "3 (26)",
          "Can't implicitly convert from 'int' to 'E'."},
+        // An external entity would come from another module: a program has none.
+        {"external_shared_class", "external shared class Counter;\nvoid main() {}\n", "1 (23)",
+         "External shared entity 'Counter' not found"},
+        {"external_function", "shared external void helper(int x);\nvoid main() {}\n", "1 (1)",
+         "External shared entity 'helper' not found"},
+        {"external_class_with_body", "external shared class Counter { int n; }\nvoid main() {}\n", "1 (23)",
+         "External shared entity 'Counter' cannot redefine the original entity"},
+        {"default_case_before_another",
+         "void main() {\n    int x = 1;\n    switch (x) {\n        case 0: break;\n        default: break;\n"
+         "        case 1: break;\n    }\n}\n",
+         "5 (9)", "The default case must be the last one"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);
