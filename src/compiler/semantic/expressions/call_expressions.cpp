@@ -825,12 +825,33 @@ ExprResult property_call(CallSite& site, const ExprResult& callee, const std::st
     return getter_value_call(site);
 }
 
+// The method's class or its base class, at any depth, that the unqualified name names.
+const ClassInfo* base_class_named(const CallSite& site, const std::string& name) {
+    if (site.context.current_class.empty() || name.empty() || name.find("::") != std::string::npos) return nullptr;
+    std::vector<const ClassInfo*> pending{lookup_scoped_name(site.model, site.context.current_class, std::string())};
+    std::unordered_set<const ClassInfo*> visited;
+    while (!pending.empty()) {
+        const ClassInfo* record = pending.back();
+        pending.pop_back();
+        if (!record || !visited.insert(record).second) continue;
+        if (unqualified_name(record->name) == name) return record;
+        for (const std::string& base : record->bases)
+            pending.push_back(lookup_scoped_name(site.model, base, name_scope(record->name)));
+    }
+    return nullptr;
+}
+
 std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const MemberAccessExpr& member) {
     const std::string qualifier = expression_scoped_name(member.object.get());
     const std::string full = qualifier.empty() ? member.member : qualifier + "::" + member.member;
     const std::string from = lookup_origin(site, member);
     auto found = find_functions_by_name(site.model, from, full);
     if (!found.empty()) return found;
+    // In a method "Base::m" names the method of its base class of that name, wherever declared.
+    if (const ClassInfo* base = base_class_named(site, qualifier)) {
+        found = find_functions_by_name(site.model, std::string(), base->name + "::" + member.member);
+        if (!found.empty()) return found;
+    }
     if (const ClassInfo* type = lookup_scoped_name(site.model, full, site.scope)) {
         found = constructors_of(*type, site.model);
         if (!found.empty()) return found;
