@@ -1085,9 +1085,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "4 (43)", "Invalid operation on method"},
         // An 8-bit number, a string element too, has no members.
         {"member_of_string_element", "class N { string s = \"ab\"; }\nvoid main() { N n; n.s[0].value = 9; }\n",
-         "2 (26)", "'value' is not a member of 'uint8'"},
+         "2 (26)", "'value' is not a member of 'uint8&'"},
         {"member_of_int8_read", "void main() { int8 x = 1; println(x.bits); }\n", "1 (36)",
          "'bits' is not a member of 'int8'"},
+        // A number held in memory (a field, global, element or reference parameter) is shown as a reference.
+        {"member_of_field_of_const_object", "class A { double d; }\nvoid main() { const A a; int x = a.d.w; }\n",
+         "2 (37)", "'w' is not a member of 'const double&'"},
+        {"member_of_reference_parameter", "void f(bool &in b) { int y = b.w; }\nvoid main() {}\n", "1 (31)",
+         "'w' is not a member of 'bool&'"},
         {"unknown_parameter_type", "void f(intint x) {}\nvoid main() {}\n", "1 (1)",
          "Identifier 'intint' is not a data type in global namespace"},
         {"field_as_return_type", "class C { int v; v@ self() { return null; } }\nvoid main() {}\n", "1 (18)",
