@@ -329,6 +329,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"later_lambda_parameter_of_any_type",
          "funcdef void F(int, int);\nvoid main() { F@ f = function(a, ?&in b) {}; }\n", "2 (34)",
          "Expected identifier"},
+        // A template of any type is no type: its name is taken as the parameter's, which "<" cannot follow.
+        {"lambda_parameter_of_any_type_array",
+         "funcdef void F(int[]);\nvoid main() { F@ f = function(array<?> v) {}; }\n", "2 (36)", "Expected ')'"},
+        {"later_lambda_parameter_of_any_type_array",
+         "funcdef void F(int[], int[]);\nvoid main() { F@ f = function(array<int> v, array<?> w) {}; }\n", "2 (50)",
+         "Expected ')'"},
         {"local_without_arguments_of_a_number", "void main() { int g(); }\n", "1 (20)",
          "Only objects have constructors"},
         {"type_declared_in_a_body", "void main() { if (true) { enum E { a } } }\n", "1 (27)",
