@@ -2971,6 +2971,15 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"enum_variable_for_number_output",
          "enum E { A }\nvoid f(int &out x) { x = 2; }\nvoid main() { E e = A; f(e); }\n", "3 (26)",
          "Can't implicitly convert from 'int' to 'E'."},
+        // No value of an interface or abstract class is made: as a local, a field or by a constructor call.
+        {"abstract_class_local", "abstract class A {}\nvoid main() { A a; }\n", "2 (17)",
+         "Abstract class 'A' cannot be instantiated"},
+        {"abstract_class_constructed", "abstract class A {}\nvoid main() { A@ h = A(); }\n", "2 (22)",
+         "Abstract class 'A' cannot be instantiated"},
+        {"abstract_class_field", "shared abstract class A {}\nclass B { A f; }\nvoid main() {}\n", "2 (13)",
+         "Abstract class 'A' cannot be instantiated"},
+        {"interface_field", "interface I {}\nclass B { I f; }\nvoid main() { B b; }\n", "2 (13)",
+         "Interface 'I' cannot be instantiated"},
         // An external entity would come from another module: a program has none.
         {"external_shared_class", "external shared class Counter;\nvoid main() {}\n", "1 (23)",
          "External shared entity 'Counter' not found"},

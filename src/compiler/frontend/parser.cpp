@@ -132,6 +132,7 @@ std::unique_ptr<Stmt> Parser::parse_declaration() {
     bool is_shared = false;
     bool is_final = false;
     bool is_external = false;
+    bool is_abstract = false;
     while (check_token(K::identifier) && is_modifier_word(current_token().text)) {
         K next = peek_kind(1);
         bool modifier = next == K::kw_class || next == K::kw_enum || next == K::kw_interface || next == K::kw_funcdef ||
@@ -146,6 +147,7 @@ std::unique_ptr<Stmt> Parser::parse_declaration() {
         is_shared = is_shared || word == "shared";
         is_final = is_final || word == "final";
         is_external = is_external || word == "external";
+        is_abstract = is_abstract || word == "abstract";
     }
     if (is_external)
         if (std::unique_ptr<Stmt> node = parse_external_declaration(first)) return node;
@@ -154,6 +156,7 @@ std::unique_ptr<Stmt> Parser::parse_declaration() {
         if (match_token(K::kw_class)) {
             auto class_node = parse_class(false, false, false);
             class_node->is_final = class_node->is_final || is_final;
+            class_node->is_abstract = is_abstract;
             node = std::move(class_node);
         } else if (match_token(K::kw_interface)) {
             node = parse_class(true, true, false);
@@ -173,6 +176,7 @@ std::unique_ptr<Stmt> Parser::parse_declaration() {
     if (match_token(K::kw_class)) {
         auto node = parse_class(false, false, false);
         node->is_final = node->is_final || is_final;
+        node->is_abstract = is_abstract;
         return node;
     }
     if (check_word("struct") && peek_kind(1) == K::identifier &&

@@ -673,8 +673,8 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         return select_and_complete(site, base ? constructors_of(*base, site.model) : candidates);
     }
     if (const ClassInfo* type = lookup_scoped_name(site.model, name.name, lookup_origin(site, name))) {
-        if (type->is_interface)
-            return refuse(name.column, "Interface '" + unqualified_name(type->name) + "' cannot be instantiated");
+        if (const std::string refused = instantiation_refusal(type, SemanticType()); !refused.empty())
+            return refuse(name.column, refused);
         // A typedef of a number converts its value as the number's type does.
         const SemanticType named =
             through_typedef(resolve_type_text(scope_independent_name(site.model, type->name)), site.model);

@@ -303,8 +303,8 @@ struct Declaration {
             error_at_name("Unable to resolve auto type");
         check_read_only_subtype(type);
         const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
-        if (record && record->is_interface && !type.is_handle && !type.is_array)
-            error_at_name("Interface '" + unqualified_name(record->name) + "' cannot be instantiated");
+        if (const std::string refused = instantiation_refusal(record, type); !refused.empty())
+            error_at_name(refused);
         else if (!record && !type.is_array &&
                  (scopes_declare(scopes, type.name, scopes.size()) ||
                   !globals_named(model, join_scoped_name(scope, type.name)).empty() ||
