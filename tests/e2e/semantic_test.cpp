@@ -329,6 +329,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"later_lambda_parameter_of_any_type",
          "funcdef void F(int, int);\nvoid main() { F@ f = function(a, ?&in b) {}; }\n", "2 (34)",
          "Expected identifier"},
+        // A template of any type is no type: its name is taken as the parameter's, which "<" cannot follow.
+        {"lambda_parameter_of_any_type_array",
+         "funcdef void F(int[]);\nvoid main() { F@ f = function(array<?> v) {}; }\n", "2 (36)", "Expected ')'"},
+        {"later_lambda_parameter_of_any_type_array",
+         "funcdef void F(int[], int[]);\nvoid main() { F@ f = function(array<int> v, array<?> w) {}; }\n", "2 (50)",
+         "Expected ')'"},
         {"local_without_arguments_of_a_number", "void main() { int g(); }\n", "1 (20)",
          "Only objects have constructors"},
         {"type_declared_in_a_body", "void main() { if (true) { enum E { a } } }\n", "1 (27)",
@@ -1085,9 +1091,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "4 (43)", "Invalid operation on method"},
         // An 8-bit number, a string element too, has no members.
         {"member_of_string_element", "class N { string s = \"ab\"; }\nvoid main() { N n; n.s[0].value = 9; }\n",
-         "2 (26)", "'value' is not a member of 'uint8'"},
+         "2 (26)", "'value' is not a member of 'uint8&'"},
         {"member_of_int8_read", "void main() { int8 x = 1; println(x.bits); }\n", "1 (36)",
          "'bits' is not a member of 'int8'"},
+        // A number held in memory (a field, global, element or reference parameter) is shown as a reference.
+        {"member_of_field_of_const_object", "class A { double d; }\nvoid main() { const A a; int x = a.d.w; }\n",
+         "2 (37)", "'w' is not a member of 'const double&'"},
+        {"member_of_reference_parameter", "void f(bool &in b) { int y = b.w; }\nvoid main() {}\n", "1 (31)",
+         "'w' is not a member of 'bool&'"},
         {"unknown_parameter_type", "void f(intint x) {}\nvoid main() {}\n", "1 (1)",
          "Identifier 'intint' is not a data type in global namespace"},
         {"field_as_return_type", "class C { int v; v@ self() { return null; } }\nvoid main() {}\n", "1 (18)",
@@ -3020,6 +3031,26 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No conversion from 'E[]&' to math type available."},
         {"lambda_cast_to_string", "void main() { string s = string(function(x) { return x; }); }\n", "1 (26)",
          "No matching signatures to 'string($func@const)'"},
+        // No value of an interface or abstract class is made: as a local, a field or by a constructor call.
+        {"abstract_class_local", "abstract class A {}\nvoid main() { A a; }\n", "2 (17)",
+         "Abstract class 'A' cannot be instantiated"},
+        {"abstract_class_constructed", "abstract class A {}\nvoid main() { A@ h = A(); }\n", "2 (22)",
+         "Abstract class 'A' cannot be instantiated"},
+        {"abstract_class_field", "shared abstract class A {}\nclass B { A f; }\nvoid main() {}\n", "2 (13)",
+         "Abstract class 'A' cannot be instantiated"},
+        {"interface_field", "interface I {}\nclass B { I f; }\nvoid main() { B b; }\n", "2 (13)",
+         "Interface 'I' cannot be instantiated"},
+        // An external entity would come from another module: a program has none.
+        {"external_shared_class", "external shared class Counter;\nvoid main() {}\n", "1 (23)",
+         "External shared entity 'Counter' not found"},
+        {"external_function", "shared external void helper(int x);\nvoid main() {}\n", "1 (1)",
+         "External shared entity 'helper' not found"},
+        {"external_class_with_body", "external shared class Counter { int n; }\nvoid main() {}\n", "1 (23)",
+         "External shared entity 'Counter' cannot redefine the original entity"},
+        {"default_case_before_another",
+         "void main() {\n    int x = 1;\n    switch (x) {\n        case 0: break;\n        default: break;\n"
+         "        case 1: break;\n    }\n}\n",
+         "5 (9)", "The default case must be the last one"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

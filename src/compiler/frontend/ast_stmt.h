@@ -95,6 +95,7 @@ public:
 
 struct SwitchCase {
     std::unique_ptr<Expr> value; // null for default
+    SourcePosition position;     // of "case" or "default"
     StatementList statements;
 };
 
@@ -333,6 +334,7 @@ public:
     bool assigns_from_value = false; // an opAssign takes the class by value
     bool is_implicit_handle = false;
     bool is_final = false;
+    bool is_abstract = false;
     std::string name;
     std::string cpp_name; // when C++ gives the script name another meaning, set by the analysis
     std::string source_type_name;

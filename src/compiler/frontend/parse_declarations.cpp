@@ -218,6 +218,13 @@ bool Parser::parse_property_accessor(const TypeText& type, const Token& start, c
 
 std::unique_ptr<NamespaceDeclStmt> Parser::parse_namespace() {
     Token name = expect_token(K::identifier);
+    // "namespace a::b {}" is "namespace a { namespace b {} }".
+    if (match_token(K::colon_colon)) {
+        auto node = make<NamespaceDeclStmt>();
+        node->name = name.text;
+        node->members.push_back(parse_namespace());
+        return node;
+    }
     expect_token(K::left_brace);
     auto node = make<NamespaceDeclStmt>();
     node->name = name.text;

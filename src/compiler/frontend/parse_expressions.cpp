@@ -413,9 +413,13 @@ std::unique_ptr<Expr> Parser::parse_lambda() {
                 node->parameters.push_back({{}, {}, advance_token().text});
             } else if (is_any_type_ahead()) {
                 // A parameter of any type is refused where it starts (the first as the end of the list),
-                // and the rest of the list is passed over.
+                // a template of one after its name, taken as the parameter's, and the rest of the list is
+                // passed over.
                 const bool first = node->parameters.empty();
-                report_parse_error(cursor, first ? "Expected ')'" : "Expected identifier", !first);
+                if (check_token(K::identifier) && peek_kind(1) == K::less)
+                    report_parse_error(cursor + 1, "Expected ')'", false);
+                else
+                    report_parse_error(cursor, first ? "Expected ')'" : "Expected identifier", !first);
                 cursor = i;
                 break;
             } else {

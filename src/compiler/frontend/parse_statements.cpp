@@ -171,6 +171,7 @@ std::unique_ptr<Stmt> Parser::parse_switch_statement() {
     std::vector<SwitchCase> cases;
     while (!recovering && !check_token(K::right_brace) && !is_at_end()) {
         SwitchCase entry;
+        entry.position = {current_token().line, current_token().column};
         if (match_token(K::kw_case)) {
             entry.value = parse_expression();
             expect_token(K::colon);

@@ -137,24 +137,32 @@ std::unique_ptr<Stmt> Parser::parse_declaration() {
     const Token first = current_token();
     bool is_shared = false;
     bool is_final = false;
+    bool is_external = false;
+    bool is_abstract = false;
     while (check_token(K::identifier) && is_modifier_word(current_token().text)) {
         K next = peek_kind(1);
         bool modifier = next == K::kw_class || next == K::kw_enum || next == K::kw_interface || next == K::kw_funcdef ||
                         next == K::kw_void || next == K::kw_int || next == K::kw_float || next == K::kw_double ||
                         next == K::kw_bool || next == K::kw_string || next == K::kw_const || next == K::kw_mixin ||
                         check_word("shared", 1) || check_word("abstract", 1) || check_word("final", 1) ||
+                        check_word("external", 1) ||
                         (next == K::identifier &&
                          (peek_kind(2) == K::identifier || peek_kind(2) == K::at || peek_kind(2) == K::less));
         if (!modifier) break;
         const std::string& word = advance_token().text;
         is_shared = is_shared || word == "shared";
         is_final = is_final || word == "final";
+        is_external = is_external || word == "external";
+        is_abstract = is_abstract || word == "abstract";
     }
+    if (is_external)
+        if (std::unique_ptr<Stmt> node = parse_external_declaration(first)) return node;
     if (is_shared) {
         std::unique_ptr<Stmt> node;
         if (match_token(K::kw_class)) {
             auto class_node = parse_class(false, false, false);
             class_node->is_final = class_node->is_final || is_final;
+            class_node->is_abstract = is_abstract;
             node = std::move(class_node);
         } else if (match_token(K::kw_interface)) {
             node = parse_class(true, true, false);
@@ -174,6 +182,7 @@ std::unique_ptr<Stmt> Parser::parse_declaration() {
     if (match_token(K::kw_class)) {
         auto node = parse_class(false, false, false);
         node->is_final = node->is_final || is_final;
+        node->is_abstract = is_abstract;
         return node;
     }
     if (check_word("struct") && peek_kind(1) == K::identifier &&
@@ -196,6 +205,41 @@ std::unique_ptr<Stmt> Parser::parse_declaration() {
     if (starts_like_type() && is_declaration_ahead()) return parse_typed_declaration(is_shared);
     if (body_depth > 0 || !current_class.empty()) return parse_statement_at();
     return report_unexpected_top_level();
+}
+
+// An external entity would come from another module, which a program never has. A declaration
+// ending in ";" is taken whole (null for any other); a type given a body is also a redefinition.
+std::unique_ptr<Stmt> Parser::parse_external_declaration(const Token& first) {
+    const auto missing = [this](const Token& at, const std::string& name) {
+        had_error = true;
+        push_unsectioned_error(at, "External shared entity '" + name + "' not found");
+    };
+    const bool type = check_token(K::kw_class) || check_token(K::kw_interface) || check_token(K::kw_enum);
+    if (type && peek_kind(1) == K::identifier) {
+        const Token& name = tokens[cursor + 1];
+        if (peek_kind(2) != K::semicolon) {
+            push_unsectioned_error(name,
+                                   "External shared entity '" + name.text + "' cannot redefine the original entity");
+            missing(name, name.text);
+            return nullptr;
+        }
+        missing(name, name.text);
+        cursor += 3;
+        return make<EmptyStmt>();
+    }
+    // A funcdef or function: its name stands before the first "(".
+    uint64_t end = cursor;
+    while (end < last_index() && tokens[end].kind != K::semicolon && tokens[end].kind != K::left_brace &&
+           tokens[end].kind != K::left_paren)
+        ++end;
+    if (type || end == cursor || tokens[end].kind != K::left_paren || tokens[end - 1].kind != K::identifier)
+        return nullptr;
+    const std::string name = tokens[end - 1].text;
+    while (end < last_index() && tokens[end].kind != K::semicolon && tokens[end].kind != K::left_brace) ++end;
+    if (tokens[end].kind != K::semicolon) return nullptr;
+    missing(first, name);
+    cursor = end + 1;
+    return make<EmptyStmt>();
 }
 
 // A type and a name: a function when a parameter list follows, else variables.

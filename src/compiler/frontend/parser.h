@@ -84,6 +84,7 @@ private:
     std::unique_ptr<Stmt> parse_typed_declaration(bool is_shared);
     // Adds the declaration at the cursor to `list`, with the accessors a virtual property declares.
     void add_declaration(StatementList& list);
+    std::unique_ptr<Stmt> parse_external_declaration(const Token& first);
     std::unique_ptr<Stmt> report_unexpected_top_level();
     void recover_at_top_level();
     void skip_to_closing(TokenKind open, TokenKind close);

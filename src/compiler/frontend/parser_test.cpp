@@ -405,7 +405,7 @@ TEST_F(ParserTest, BrokenScriptsReportTheirFirstError) {
         {"import void f() from mod;", "Expected string", 1, 22, "Instead found identifier 'mod'", ""},
         {"enum E ;", "Expected one of: {, ;", 1, 8, "Instead found ';'", ""},
         {"enum E { A B }", "Expected '}'", 1, 12, "Instead found identifier 'B'", ""},
-        {"namespace a::b {}", "Expected '{'", 1, 12, "Instead found '::'", ""},
+        {"namespace a:: {}", "Expected identifier", 1, 15, "Instead found '{'", ""},
         {"funcdef void F(int) int;", "Expected ';'", 1, 21, "Instead found reserved keyword 'int'", ""},
         {"typedef int;", "Expected identifier", 1, 12, "Instead found ';'", ""},
         {"struct = 3;", "Expected identifier", 1, 8, "Instead found '='", ""},

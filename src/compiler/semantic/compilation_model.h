@@ -62,6 +62,7 @@ struct ClassInfo {
     bool is_funcdef = false;
     bool is_api = false; // engine API or plugin type
     bool is_final = false;
+    bool is_abstract = false;
     std::string plugin_name;
     std::vector<std::string> bases;
     std::vector<std::string> virtual_bases; // interfaces among the bases that a derived class meets twice

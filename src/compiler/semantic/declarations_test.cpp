@@ -63,6 +63,11 @@ TEST(Declarations, DuplicatesAndNameConflicts) {
         {"class A { void f() final {} void g() {} }\nclass B : A { void g() {} }\nclass C : B { void f() {} }",
          {"3:7: Method 'void A::f()' declared as final and cannot be overridden"}},
         {"class A { void f() final {} }\nclass B : A { void f(int x) {} }", {}},
+        // An override replaces a method of the same signature of a base.
+        {"class A { void f(int x) {} }\nclass B : A { void f(double x) override {} }\nclass C { int g() override { "
+         "return 1; } }",
+         {"2:7: Method 'void B::f(double)' marked as override but does not replace any base class or interface method",
+          "3:7: Method 'int C::g()' marked as override but does not replace any base class or interface method"}},
         {"class A { int get_v() property { return 0; } void set_v(int v) property {} int get_() property "
          "{ return 0; } }",
          {}},

@@ -108,6 +108,10 @@ void add_field(AnalysisContext& context, const ClassDeclStmt& node, const VarDec
     check_not_funcdef_value(entry.type, name_scope(class_name), context_file(context), field, at, model);
     check_auto_not_allowed(entry.type, context_file(context), field, model);
     resolve_data_type_identifier(context, entry.type, model, field.line, field.column);
+    if (const std::string refused =
+            instantiation_refusal(lookup_scoped_name(model, entry.type.name, name_scope(class_name)), entry.type);
+        !refused.empty())
+        report_error(model, context_file(context), at.line, at.column, refused);
     entry.name = field.name;
     entry.qualified_name = class_name + "::" + field.name;
     entry.has_initializer = field.initializer != nullptr || !field.constructor_arguments.empty();
@@ -179,6 +183,7 @@ void declare_class(AnalysisContext& context, ClassDeclStmt& node, const std::str
     record.is_mixin = node.is_mixin;
     record.is_shared = node.is_shared;
     record.is_final = node.is_final;
+    record.is_abstract = node.is_abstract;
     record.implicit_handle = node.is_implicit_handle;
     for (size_t i = 0; i < node.base_types.size(); ++i) {
         const std::string& script = i < node.base_scripts.size() ? node.base_scripts[i] : std::string();

@@ -18,6 +18,20 @@ bool primitive_like(const SemanticType& type, const CompilationModel& model) {
 // 2 for an object value, 1 for a primitive one: neither can be referred to.
 int32_t temporary_value(bool primitive) { return primitive ? 1 : 2; }
 
+// A field held by value in this, through a chain of member accesses that passes no handle.
+bool field_of_this(const Expr* expression, const CompilationModel& model) {
+    const ExprResult* result = model.expression_results.find(expression);
+    if (!result || result->kind != symbol_member_field) return false;
+    while (const auto* access = node_cast<const MemberAccessExpr>(expression)) {
+        if (access->is_scope_access) return false;
+        expression = access->object.get();
+        if (const auto* self = node_cast<const IdentifierExpr>(expression); self && self->name == "this") return true;
+        const ExprResult* object = model.expression_results.find(expression);
+        if (!object || object->kind != symbol_member_field || object->type.is_handle) return false;
+    }
+    return node_cast<const IdentifierExpr>(expression) != nullptr;
+}
+
 int32_t problem_of(const Expr& expression, const ExprResult& result, const CompilationModel& model) {
     const bool p = primitive_like(result.type, model);
     // A get accessor that returns a value gives a temporary (which the interpreter returns dangling).
@@ -46,7 +60,10 @@ int32_t problem_of(const Expr& expression, const ExprResult& result, const Compi
     }
     if (const auto* index = node_cast<const IndexExpr>(&expression)) {
         if (index->indexed_property) return 0;
-        return root_is_local_object(index->object.get(), model) ? 3 : 4;
+        if (root_is_local_object(index->object.get(), model)) return 3;
+        // An element of a container this holds by value stays while the method runs.
+        const ExprResult* object = model.expression_results.find(index->object.get());
+        return field_of_this(index->object.get(), model) && object && !object->type.is_handle ? 0 : 4;
     }
     if (const auto* call = node_cast<const CallExpr>(&expression)) {
         if (result.type.reference == reference_none) return temporary_value(p);
@@ -68,20 +85,6 @@ void flag_reference_conditionals(Expr* expression) {
     conditional->yields_reference = true;
     flag_reference_conditionals(conditional->when_true.get());
     flag_reference_conditionals(conditional->when_false.get());
-}
-
-// A field held by value in this, through a chain of member accesses that passes no handle.
-bool field_of_this(const Expr* expression, const CompilationModel& model) {
-    const ExprResult* result = model.expression_results.find(expression);
-    if (!result || result->kind != symbol_member_field) return false;
-    while (const auto* access = node_cast<const MemberAccessExpr>(expression)) {
-        if (access->is_scope_access) return false;
-        expression = access->object.get();
-        if (const auto* self = node_cast<const IdentifierExpr>(expression); self && self->name == "this") return true;
-        const ExprResult* object = model.expression_results.find(expression);
-        if (!object || object->kind != symbol_member_field || object->type.is_handle) return false;
-    }
-    return node_cast<const IdentifierExpr>(expression) != nullptr;
 }
 
 SemanticType without_reference(SemanticType type, bool clear_const) {

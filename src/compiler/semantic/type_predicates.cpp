@@ -62,6 +62,13 @@ bool same_element_types(const SemanticType& a, const SemanticType& b) {
     return types_equal(x, y) && (!x.is_handle || x.is_const == y.is_const);
 }
 
+std::string instantiation_refusal(const ClassInfo* record, const SemanticType& type) {
+    if (!record || type.is_handle || type.is_array) return std::string();
+    if (record->is_interface) return "Interface '" + unqualified_name(record->name) + "' cannot be instantiated";
+    if (record->is_abstract) return "Abstract class '" + unqualified_name(record->name) + "' cannot be instantiated";
+    return std::string();
+}
+
 std::string name_scope(const std::string& name) {
     const size_t cut = name.rfind("::");
     return cut == std::string::npos ? std::string() : name.substr(0, cut);

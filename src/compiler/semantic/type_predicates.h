@@ -21,6 +21,9 @@ bool types_equal(const SemanticType& a, const SemanticType& b);
 // The element types of two arrays are equal, as types_equal compares them.
 bool same_element_types(const SemanticType& a, const SemanticType& b);
 
+// Why a value of the type cannot be made (an interface or an abstract class held by value), or empty.
+std::string instantiation_refusal(const ClassInfo* record, const SemanticType& type);
+
 // The part of a qualified name before its last "::", or empty.
 std::string name_scope(const std::string& name);
 

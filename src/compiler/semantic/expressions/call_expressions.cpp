@@ -54,9 +54,12 @@ bool names_callable(const ExprResult& value) {
     return value.kind == symbol_function || value.kind == symbol_method || value.kind == symbol_type_name;
 }
 
+// The arguments are compiled from the last to the first, as the interpreter does (its reports and
+// lambda numbers follow that order).
 void compile_arguments(CallSite& site) {
     CallExpr& call = site.call;
-    for (size_t i = 0; i < call.arguments.size(); ++i) {
+    site.arguments.resize(call.arguments.size());
+    for (size_t i = call.arguments.size(); i-- > 0;) {
         Expr* argument = call.arguments[i].get();
         if (auto* lambda = node_cast<LambdaExpr>(argument))
             site.context.lambda_target =
@@ -66,7 +69,7 @@ void compile_arguments(CallSite& site) {
         // A function passed uncalled has no value of its return type: it fits only a funcdef.
         if (names_function_argument(argument, value)) value.has_type = false;
         value.explicit_handle = is_handle_expression(argument);
-        site.arguments.push_back(std::move(value));
+        site.arguments[i] = std::move(value);
     }
 }
 
@@ -679,8 +682,8 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         return select_and_complete(site, base ? constructors_of(*base, site.model) : candidates);
     }
     if (const ClassInfo* type = lookup_scoped_name(site.model, name.name, lookup_origin(site, name))) {
-        if (type->is_interface)
-            return refuse(name.column, "Interface '" + unqualified_name(type->name) + "' cannot be instantiated");
+        if (const std::string refused = instantiation_refusal(type, SemanticType()); !refused.empty())
+            return refuse(name.column, refused);
         // A typedef of a number converts its value as the number's type does.
         const SemanticType named =
             through_typedef(resolve_type_text(scope_independent_name(site.model, type->name)), site.model);
@@ -821,12 +824,33 @@ ExprResult property_call(CallSite& site, const ExprResult& callee, const std::st
     return getter_value_call(site);
 }
 
+// The method's class or its base class, at any depth, that the unqualified name names.
+const ClassInfo* base_class_named(const CallSite& site, const std::string& name) {
+    if (site.context.current_class.empty() || name.empty() || name.find("::") != std::string::npos) return nullptr;
+    std::vector<const ClassInfo*> pending{lookup_scoped_name(site.model, site.context.current_class, std::string())};
+    std::unordered_set<const ClassInfo*> visited;
+    while (!pending.empty()) {
+        const ClassInfo* record = pending.back();
+        pending.pop_back();
+        if (!record || !visited.insert(record).second) continue;
+        if (unqualified_name(record->name) == name) return record;
+        for (const std::string& base : record->bases)
+            pending.push_back(lookup_scoped_name(site.model, base, name_scope(record->name)));
+    }
+    return nullptr;
+}
+
 std::vector<const FunctionInfo*> scope_candidates(const CallSite& site, const MemberAccessExpr& member) {
     const std::string qualifier = expression_scoped_name(member.object.get());
     const std::string full = qualifier.empty() ? member.member : qualifier + "::" + member.member;
     const std::string from = lookup_origin(site, member);
     auto found = find_functions_by_name(site.model, from, full);
     if (!found.empty()) return found;
+    // In a method "Base::m" names the method of its base class of that name, wherever declared.
+    if (const ClassInfo* base = base_class_named(site, qualifier)) {
+        found = find_functions_by_name(site.model, std::string(), base->name + "::" + member.member);
+        if (!found.empty()) return found;
+    }
     if (const ClassInfo* type = lookup_scoped_name(site.model, full, site.scope)) {
         found = constructors_of(*type, site.model);
         if (!found.empty()) return found;
@@ -1485,10 +1509,42 @@ void order_arguments(CallSite& site, bool converted, const std::vector<bool>& co
     call.resolution.write().ordered_argument_set = std::move(set);
 }
 
+namespace {
+
+ExprResult resolve_call(CallSite& site, const ExprResult& callee);
+
+// The interpreter compiles no argument of a call whose name it cannot find: the name is reported
+// alone.
+void withdraw_argument_reports(CallSite& site, size_t first, size_t last) {
+    const std::string unknown = "No matching symbol '" + site.name + "'";
+    const auto reports_name = [&](const Diagnostic& diagnostic) {
+        return diagnostic.severity == Diagnostic::error && diagnostic.message == unknown;
+    };
+    const auto& diagnostics = site.model.diagnostics;
+    if (std::none_of(diagnostics.begin() + static_cast<std::ptrdiff_t>(last), diagnostics.end(), reports_name)) return;
+    for (size_t i = first; i < last; ++i) withdraw_diagnostic(site.model, i);
+}
+
+} // namespace
+
 ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResult& callee, ScopeStack& scopes,
                         const std::string& scope, CompilationModel& model) {
     CallSite site{context, call, scopes, scope, model, {}, {}, nullptr, false};
+    const size_t first = model.diagnostics.size();
     compile_arguments(site);
+    const size_t last = model.diagnostics.size();
+    ExprResult result = resolve_call(site, callee);
+    if (last > first) withdraw_argument_reports(site, first, last);
+    return result;
+}
+
+namespace {
+
+ExprResult resolve_call(CallSite& site, const ExprResult& callee) {
+    AnalysisContext& context = site.context;
+    CallExpr& call = site.call;
+    CompilationModel& model = site.model;
+    const std::string& scope = site.scope;
     // The call's own messages stand at the called name, not at its last argument; where no name
     // is called, at the "(".
     const bool called_name =
@@ -1554,5 +1610,7 @@ ExprResult compile_call(AnalysisContext& context, CallExpr& call, const ExprResu
     }
     return value_call(site, callee);
 }
+
+} // namespace
 
 } // namespace ZOQ::Compiler

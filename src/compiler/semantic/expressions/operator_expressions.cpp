@@ -997,8 +997,12 @@ ExprResult operation_result(AnalysisContext& context, BinaryExpr& binary, const 
         check_condition_operand(context, binary, right, model);
     }
     if ((binary.op == TokenKind::slash || binary.op == TokenKind::percent) && is_zero_literal(binary.right.get()) &&
-        left.has_type && is_primitive_type_name(left.type.name))
-        error_at(context, model, binary, "Divide by zero");
+        left.has_type && is_primitive_type_name(left.type.name)) {
+        if (binary.operator_line > 0)
+            report_error(model, context_file(context), binary.operator_line, binary.operator_column, "Divide by zero");
+        else
+            error_at(context, model, binary, "Divide by zero");
+    }
     if (binary.op == TokenKind::star_star)
         check_exponent_overflow(context, binary, binary.file.empty() ? context_file(context) : binary.file.str(),
                                 model);
@@ -1721,12 +1725,30 @@ ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr&
     return ExprResult();
 }
 
+// A number, bool or enum that the object names in memory: a field, a global variable, an element
+// or a reference parameter.
+bool held_in_memory(const Expr* node, const ExprResult& object) {
+    switch (object.kind) {
+    case symbol_member_field:
+        return true;
+    case symbol_global:
+        return !object.type.is_const;
+    case symbol_parameter:
+        return object.type.reference != reference_none;
+    default:
+        return node_cast<const IndexExpr>(node) != nullptr;
+    }
+}
+
 // The type named in "is not a member of": an array with its element type, a function handle as
-// declared (a variable's with "&").
-std::string member_owner_text(SemanticType type, bool variable, const std::string& scope,
+// declared (a variable's with "&"), a number, bool or enum with its const and, held in memory, "&".
+std::string member_owner_text(SemanticType type, const Expr* node, const ExprResult& object, const std::string& scope,
                               const CompilationModel& model) {
     const ClassInfo* record = type.is_array ? nullptr : lookup_scoped_name(model, type.name, scope);
-    if (record && record->is_funcdef) return script_type_name(type) + (variable ? "&" : "");
+    if (record && record->is_funcdef) return script_type_name(type) + (object.assignable ? "&" : "");
+    if (!type.is_array && !type.is_handle && (is_primitive_type_name(type.name) || (record && record->is_enum)))
+        return (type.is_const && object.kind != symbol_enum_value ? "const " : "") + type.name +
+               (held_in_memory(node, object) ? "&" : "");
     if (!type.is_array) return type.name;
     type.is_handle = false;
     type.reference = reference_none;
@@ -1745,7 +1767,7 @@ void report_missing_indexed_member(const AnalysisContext& context, const IndexEx
         is_missing_member(model, type, scope, member->member))
         error_at(context, model, *member,
                  "'" + member->member + "' is not a member of '" +
-                     member_owner_text(owner->type, owner->assignable, scope, model) + "'");
+                     member_owner_text(owner->type, member->object.get(), *owner, scope, model) + "'");
 }
 
 // "e[]": an opIndex of the object's class without parameters.
@@ -1944,7 +1966,7 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     if (is_missing_member(model, owner, scope, member.member))
         error_at(context, model, member,
                  "'" + member.member + "' is not a member of '" + (object.kind == symbol_enum_value ? "const " : "") +
-                     member_owner_text(named, object.assignable, scope, model) + "'");
+                     member_owner_text(named, member.object.get(), object, scope, model) + "'");
     else if (names_intrinsic_method(owner, member.member))
         result.kind = symbol_method; // an array's or string's method named without a call
     return result;

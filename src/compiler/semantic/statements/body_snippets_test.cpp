@@ -37,6 +37,11 @@ TEST(BodySnippets, ReturnedReferencesOutliveTheFunction) {
         {"class C { int v; } C& f() { C c; return c; }", {"1:34: Can't return reference to local value."}},
         {"int g = 5; int& f() { return g; }", {}},
         {"class C { int v; int& f() { return v; } }", {}},
+        // An element of a container held by value in this outlives the call; one reached through a
+        // handle or a global may not.
+        {"class C { int[] a; int[][] g; int& f(int i, int j) { return a[i * 2 + j]; } int& h() { return g[0][1]; } }",
+         {"1:88: Resulting reference cannot be returned. There are deferred arguments that may invalidate it."}},
+        {"class I { int[] a; } class C { I inner; int& f(int i) { return inner.a[i]; } }", {}},
     };
     expect_messages(cases);
 }
@@ -85,6 +90,11 @@ TEST(BodySnippets, BreakContinueAndSwitchRules) {
          {}},
         {"void f(int y) { switch (y) { case 'c': break; } }",
          {"1:35: Switch expressions must be integral numbers", "1:17: Empty switch statement"}},
+        // The default is the last case; labels after one that is not count for nothing.
+        {"void f(int x) { switch (x) { default: break; case 1: break; } }",
+         {"1:30: The default case must be the last one", "1:17: Empty switch statement"}},
+        {"void f(int x) { switch (x) { case 2: default: break; case 1: break; } }",
+         {"1:38: The default case must be the last one"}},
     };
     expect_messages(cases);
 }

@@ -127,12 +127,43 @@ void check_single_base_class(const ClassDeclStmt& declaration, const ClassInfo& 
     }
 }
 
+// A base of the class, at any depth, declares the method's signature (an engine base is taken to).
+bool replaces_base_method(const CompilationModel& model, const ClassInfo& record, const FunctionInfo& method) {
+    std::unordered_set<const ClassInfo*> visited;
+    std::vector<const ClassInfo*> pending;
+    const auto add_bases = [&](const ClassInfo& of) {
+        for (const std::string& name : of.bases)
+            if (const ClassInfo* base = lookup_scoped_name(model, name, name_scope(of.name))) pending.push_back(base);
+    };
+    add_bases(record);
+    while (!pending.empty()) {
+        const ClassInfo* base = pending.back();
+        pending.pop_back();
+        if (!visited.insert(base).second) continue;
+        if (base->is_api || owns_method(model, base->name, method)) return true;
+        add_bases(*base);
+    }
+    return false;
+}
+
+void check_overrides(const ClassDeclStmt& declaration, const ClassInfo& record, const std::string& file,
+                     CompilationModel& model) {
+    for (size_t position : functions_owned_by(model, record.name)) {
+        const FunctionInfo& method = model.functions[position];
+        if (method.is_override && !replaces_base_method(model, record, method))
+            report_error(model, file, declaration.name_position.line, declaration.name_position.column,
+                         "Method '" + function_signature_text(method.return_type, method.name, method.parameters) +
+                             "' marked as override but does not replace any base class or interface method");
+    }
+}
+
 } // namespace
 
 void check_final_inheritance(const ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
                              const std::string& file, CompilationModel& model) {
     check_base_names(declaration, record, scope, file, model);
     check_single_base_class(declaration, record, scope, file, model);
+    check_overrides(declaration, record, file, model);
     const ClassInfo* base = find_script_base_class(model, record, scope);
     if (!base) return;
     if (base->is_final) {

@@ -60,9 +60,10 @@ struct Declaration {
 
     const std::string& effective_text() const { return node.type_script.empty() ? node.type_text : node.type_script; }
 
-    void compile_initializer() {
+    // False when the initializer names a method without calling it (reported).
+    bool compile_initializer() {
         Expr* value = node.initializer.get();
-        if (!value) return;
+        if (!value) return true;
         const SemanticType declared = resolve_type_text(effective_text());
         context.lambda_target = lambda_target_funcdef(value, declared, model);
         // Neither a lambda nor an initialisation list gives an auto variable its type.
@@ -76,20 +77,23 @@ struct Declaration {
         const ExprResult result = stored ? *stored : compiled;
         // A method named without a call, also with "@", is no value: a funcdef handle sees its object.
         if (const Expr* method = without_handle_mark(value); names_method_value(method, result)) {
-            if (declared.name == "auto") return error_at_name("Unable to resolve auto type");
+            if (declared.name == "auto") {
+                error_at_name("Unable to resolve auto type");
+                return false;
+            }
             const SourcePosition start = expression_start_position(value);
             const ExprResult* owner =
                 model.expression_results.find(static_cast<const MemberAccessExpr*>(method)->object.get());
             SemanticType object = owner && owner->has_type ? owner->type : SemanticType();
             object.is_handle = object.is_const = false;
             object.reference = reference_none;
-            if (!owner || !owner->has_type || !converts_method_object(declared, object))
-                return report_error(model, context_file(context), start.line, start.column,
-                                    "Invalid operation on method");
             const bool text = type_is_named(declared, "string");
-            return report_error(model, context_file(context), start.line, start.column,
-                                "Can't implicitly convert from '" + script_type_name(object) + "' to '" +
-                                    (text ? "string" : script_type_name(declared) + "&") + "'.");
+            report_error(model, context_file(context), start.line, start.column,
+                         !owner || !owner->has_type || !converts_method_object(declared, object)
+                             ? "Invalid operation on method"
+                             : "Can't implicitly convert from '" + script_type_name(object) + "' to '" +
+                                   (text ? "string" : script_type_name(declared) + "&") + "'.");
+            return false;
         }
         // "@f" names the function f as well.
         auto* identifier = node_cast<IdentifierExpr>(
@@ -111,6 +115,7 @@ struct Declaration {
         share_value_into_handle(value, inferred, model);
         // An object constructed for an auto handle is built as the handle's object.
         if (inferred.is_handle && declared.name == "auto" && !declared.is_handle) adopt_constructed_value(value);
+        return true;
     }
 
     // An auto variable that a conditional of a function and null initialises holds a handle to a
@@ -298,8 +303,8 @@ struct Declaration {
             error_at_name("Unable to resolve auto type");
         check_read_only_subtype(type);
         const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
-        if (record && record->is_interface && !type.is_handle && !type.is_array)
-            error_at_name("Interface '" + unqualified_name(record->name) + "' cannot be instantiated");
+        if (const std::string refused = instantiation_refusal(record, type); !refused.empty())
+            error_at_name(refused);
         else if (!record && !type.is_array &&
                  (scopes_declare(scopes, type.name, scopes.size()) ||
                   !globals_named(model, join_scoped_name(scope, type.name)).empty() ||
@@ -363,10 +368,12 @@ struct Declaration {
         if (!node.internal && is_builtin_template_name(model, scope, node.name))
             error_at_name("Illegal variable name '" + node.name + "'.");
         resolve_type_symbol(node.type_text, node.type_script, scope, model);
-        compile_initializer();
+        const bool initializer_value = compile_initializer();
         check_ref_variable(node, model);
-        for (auto& argument : node.constructor_arguments)
-            compile_expression(context, argument.get(), scopes, scope, model);
+        // From the last argument to the first, as a call's.
+        for (auto argument = node.constructor_arguments.rbegin(); argument != node.constructor_arguments.rend();
+             ++argument)
+            compile_expression(context, argument->get(), scopes, scope, model);
         place_named_arguments(node, scope, model, context_file(context));
         resolve_call(node, scope, model, context_file(context));
         if (scopes.empty()) scopes.emplace_back();
@@ -388,7 +395,7 @@ struct Declaration {
             }
         compile_string_initializer(context, node, type, scope, model);
         check_uncopyable(type);
-        check_initializer_conversion(context, node, type, model);
+        if (initializer_value) check_initializer_conversion(context, node, type, model);
         if (context.in_function_body) {
             if (!node.internal) check_in_body(type);
             const ClassInfo* record = lookup_scoped_name(model, type.name, scope);

@@ -225,11 +225,19 @@ struct Compiler {
         std::set<int64_t> values;
         int32_t counted = 0;
         bool has_default = false;
+        // Labels after a default that is not the last one count for nothing.
+        bool misplaced_default = false;
         for (SwitchCase& entry : node.cases) {
-            if (entry.value)
-                counted += case_label(*entry.value, subject.type, values) ? 1 : 0;
-            else
+            if (entry.value) {
+                const bool label = case_label(*entry.value, subject.type, values);
+                counted += label && !misplaced_default ? 1 : 0;
+            } else if (&entry != &node.cases.back() && !misplaced_default) {
+                misplaced_default = true;
+                report_error(model, node.file.empty() ? context_file(context) : node.file.str(), entry.position.line,
+                             entry.position.column, "The default case must be the last one");
+            } else if (!misplaced_default) {
                 has_default = true;
+            }
             scopes.emplace_back();
             for (auto& inner : entry.statements) {
                 if (node_cast<const VarDeclStmt>(inner.get()) || node_cast<const VarDeclGroupStmt>(inner.get()))
