@@ -3029,6 +3029,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No conversion from 'E[]&' to 'int' available."},
         {"array_added_to_enum", "enum E { a }\nvoid main() { E[] v; int x = v + a; }\n", "2 (32)",
          "No conversion from 'E[]&' to math type available."},
+        // A bool is no number that an opCmp taking a number by reference compares.
+        {"bool_compared_through_output_opcmp",
+         "class W { int opCmp(int &out o) const { o = 5; return 0; } }\nvoid main() { W w; bool t = true; bool b = w > "
+         "t; }\n",
+         "2 (46)", "No conversion from 'W&' to 'bool' available."},
         {"lambda_cast_to_string", "void main() { string s = string(function(x) { return x; }); }\n", "1 (26)",
          "No matching signatures to 'string($func@const)'"},
         // No value of an interface or abstract class is made: as a local, a field or by a constructor call.

@@ -55,6 +55,7 @@ public:
     explicit OperatorWriter(const ClassDeclaration& declaration) : name_(declaration.cpp_name) {
         for (const IrFunction* method : methods(declaration)) {
             names_.insert(method->name);
+            if (method->parameters.empty()) nullary_.insert(method->name);
             assigns_from_mutable_ = assigns_from_mutable_ || method->assigns_from_mutable;
             assigns_from_const_ = assigns_from_const_ || method->assigns_from_const;
         }
@@ -164,22 +165,23 @@ private:
                  "opAssign(other); }\n    using zoq_script_assignment = void;\n";
     }
 
+    // Of the methods without parameters, which the operators call.
     void unary() {
         for (const OperatorPair& pair : {OperatorPair{"opNeg", "-"}, OperatorPair{"opCom", "~"}})
-            if (has(pair.method))
+            if (nullary_.count(pair.method))
                 text_ += std::string("    decltype(auto) operator") + pair.symbol + "() const { return " + self() +
                          pair.method + "(); }\n";
         const OperatorPair steps[] = {
             {"opPreInc", "++()"}, {"opPreDec", "--()"}, {"opPostInc", "++(int)"}, {"opPostDec", "--(int)"}};
         // Const, as the other operators: the analysis lets a const operand reach only a const method.
         for (const OperatorPair& pair : steps)
-            if (has(pair.method))
+            if (nullary_.count(pair.method))
                 text_ += std::string("    decltype(auto) operator") + pair.symbol + " const { return " + self() +
                          pair.method + "(); }\n";
     }
 
     const std::string& name_;
-    std::set<std::string> names_;
+    std::set<std::string> names_, nullary_;
     bool assigns_from_mutable_ = false;
     bool assigns_from_const_ = false;
     bool implicit_copy_assignment_ = false;

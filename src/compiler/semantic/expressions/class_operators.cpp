@@ -103,7 +103,10 @@ const ClassInfo* script_object(const ExprResult& operand, const std::string& sco
 bool refuses(const SemanticType& parameter, const ExprResult& other, const std::string& scope,
              const CompilationModel& model) {
     if (!parameter.is_handle && !parameter.is_array && is_primitive_type_name(parameter.name)) {
-        if (is_plain_type_named(other, "string")) return true;
+        // A string converts to no number, nor a bool to a number or the other way round.
+        if (is_plain_type_named(other, "string") ||
+            (is_plain_value(other) && (other.type.name == "bool") != (parameter.name == "bool")))
+            return true;
         SemanticType value = other.type;
         value.is_handle = false;
         return script_object(other, scope, model) && lacks_conversion_operators(value, scope, model);
