@@ -3034,6 +3034,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class W { int opCmp(int &out o) const { o = 5; return 0; } }\nvoid main() { W w; bool t = true; bool b = w > "
          "t; }\n",
          "2 (46)", "No conversion from 'W&' to 'bool' available."},
+        // A returned number is no object a ref holds, as a ref initialised with it is none.
+        {"number_returned_as_ref", "ref@ f(int n) { return n; }\nvoid main() {}\n", "1 (24)",
+         "Object handle is not supported for this type"},
         {"lambda_cast_to_string", "void main() { string s = string(function(x) { return x; }); }\n", "1 (26)",
          "No matching signatures to 'string($func@const)'"},
         // No value of an interface or abstract class is made: as a local, a field or by a constructor call.

@@ -95,6 +95,13 @@ void check_return(const ReturnStmt& statement, const SemanticType& declared, Com
         }
         return;
     }
+    // A ref holds a handle of an object, which no number, bool or string has.
+    if (type.name == "ref" && !type.is_array && ref_cannot_hold(returned, model)) {
+        const SourcePosition at = expression_start_position(statement.value.get());
+        report_error(model, statement.value->file.str(), at.line, at.column,
+                     "Object handle is not supported for this type");
+        return;
+    }
     std::string shown;
     const bool enum_into_string = type.name == "string" && is_enum_type(value, model);
     if ((is_string_or_primitive_type(value) || enum_into_string) && is_string_or_primitive_type(type)) {
