@@ -52,10 +52,16 @@ bool is_print_function(const FunctionInfo& function) {
     return function.is_api && function.variadic && (name == "print" || name == "println" || name == "printf");
 }
 
-// An engine function named as a printed value is given as a lambda that forwards to it.
+// An engine function named as a printed value is given as a lambda that forwards to it; its handle
+// is the handle of one.
 void forward_engine_function_arguments(CallSite& site) {
     for (size_t i = 0; i < site.arguments.size(); ++i) {
-        auto* name = node_cast<IdentifierExpr>(site.call.arguments[i].get());
+        Expr* argument = site.call.arguments[i].get();
+        if (is_handle_expression(argument)) {
+            write_engine_function_value(argument, site.arguments[i], site.scope, site.model, true);
+            continue;
+        }
+        auto* name = node_cast<IdentifierExpr>(argument);
         if (!name || site.arguments[i].has_type || !name->texts->cpp_text.empty()) continue;
         const std::vector<const FunctionInfo*> found = find_functions_by_name(site.model, site.scope, name->name);
         if (found.size() == 1 && found.front()->is_api)
