@@ -140,9 +140,11 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
     // Else a value that a constructor of a script object's class takes is made an object of it.
     if (constructs(a, b, false)) return value_type_of(a.type);
     if (constructs(b, a, false)) return value_type_of(b.type);
-    // A value that converts to a var meets a var in one.
-    if (is_plain_type_named(a, "var") && conversion_cost(b, a.type, model) >= 0) return a.type;
-    if (is_plain_type_named(b, "var") && conversion_cost(a, b.type, model) >= 0) return b.type;
+    // A value that converts to a var meets a var, or a handle of one, in a var.
+    for (const auto& [held, value] : {std::pair(&a, &b), std::pair(&b, &a)})
+        if (held->type.name == "var" && !held->type.is_array &&
+            conversion_cost(*value, value_type_of(held->type), model) >= 0)
+            return held->type.is_handle ? value_type_of(held->type) : held->type;
     return std::nullopt;
 }
 
