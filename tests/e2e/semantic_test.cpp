@@ -910,6 +910,12 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Object handle is not supported for this type"},
         {"ref_handle_assigned_a_number", "void main() { ref@ r; @r = 5; }\n", "1 (28)",
          "Object handle is not supported for this type"},
+        // A conditional that chooses a function gives a handle of it already.
+        {"handle_of_chosen_functions", "void main() {\n    dictionary d;\n    d[\"i\"] = @(true ? sqrt : sqrt);\n}\n",
+         "3 (14)", "Object handle is not supported for this type"},
+        {"handle_of_function_or_null",
+         "funcdef void F();\nvoid f() {}\nvoid main() {\n    F@ g = @f;\n    F@ h = @(false ? f : g);\n}\n", "5 (12)",
+         "Object handle is not supported for this type"},
         {"ref_value_assigned_a_string", "void main() { ref@ r; string s; r = s; }\n", "1 (35)",
          "No appropriate opAssign method found in 'ref' for value assignment"},
         // Nor does an enum value, nor a number or an enum in a list of ref handles.

@@ -425,6 +425,19 @@ void report_unpassable_operand(const AnalysisContext& context, const BinaryExpr&
                                                            : "Not a valid reference");
 }
 
+// A conditional that chooses a function gives a handle of it, which takes no "@".
+bool chooses_function(const Expr* operand, const CompilationModel& model) {
+    const auto* choice = node_cast<const ConditionalExpr>(operand);
+    if (!choice) return false;
+    for (const Expr* branch : {choice->when_true.get(), choice->when_false.get()}) {
+        const ExprResult* value = branch ? model.expression_results.find(branch) : nullptr;
+        if (value && (value->kind == symbol_function || value->kind == symbol_method) &&
+            !node_cast<const CallExpr>(branch))
+            return true;
+    }
+    return false;
+}
+
 // A ref handle takes no number, string or engine value: "@r = 5" has no handle to take, "r = 5" no
 // value assignment.
 void report_unheld_by_ref(const AnalysisContext& context, const BinaryExpr& binary, CompilationModel& model) {
@@ -1382,7 +1395,7 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         const bool names_function = (operand.kind == symbol_function || operand.kind == symbol_method) &&
                                     !node_cast<const CallExpr>(unary.operand.get());
         // A string is a value type, without handles; a handle has no handle of its own ("@@h").
-        if (is_handle_expression(unary.operand.get()) ||
+        if (is_handle_expression(unary.operand.get()) || chooses_function(unary.operand.get(), model) ||
             (operand.has_type && !operand.type.is_array && !names_function &&
              (is_primitive_type_name(operand.type.name) || is_plain_type_named(operand, "string"))))
             error_at(context, model, unary, "Object handle is not supported for this type");
