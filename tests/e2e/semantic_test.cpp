@@ -910,6 +910,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Object handle is not supported for this type"},
         {"ref_handle_assigned_a_number", "void main() { ref@ r; @r = 5; }\n", "1 (28)",
          "Object handle is not supported for this type"},
+        // A function beside a funcdef handle is a handle of the funcdef, called with its signature.
+        {"function_beside_funcdef_handle_called",
+         "funcdef int Step(int);\nint next(int n) { return n + 1; }\nvoid main() {\n    Step@ s = next;\n"
+         "    auto x = (true ? @next : s);\n    x(1);\n    (false ? next : s)(\"\");\n}\n",
+         "7 (23)", "No matching signatures to 'Step(const string)'"},
         // A conditional that chooses a function gives a handle of it already.
         {"handle_of_chosen_functions", "void main() {\n    dictionary d;\n    d[\"i\"] = @(true ? sqrt : sqrt);\n}\n",
          "3 (14)", "Object handle is not supported for this type"},

@@ -278,13 +278,12 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
         record.kind = ir_conditional;
         // A returned reference, and two variables of one type (which an output argument can take),
         // give the chosen variable itself; chosen functions are given as references to them, as a
-        // function type is no value. So does an array or script object beside a handle, which the
-        // handle shares.
+        // function type is no value. So does an object beside a handle, which the handle shares.
         const ExprResult* chosen = model.expression_results.find(&node);
         const auto shared_value = [&](const Expr* branch) {
             const ExprResult* value = model.expression_results.find(branch);
             return value && value->has_type && !value->type.is_handle &&
-                   (value->type.is_array || is_script_class(lookup_scoped_name(model, value->type.name, "")));
+                   is_reference_type_value(value_type_of(value->type), "", model);
         };
         const bool shared = chosen && chosen->type.is_handle &&
                             (shared_value(conditional->when_true.get()) || shared_value(conditional->when_false.get()));

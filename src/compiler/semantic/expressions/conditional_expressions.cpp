@@ -57,11 +57,11 @@ std::optional<SemanticType> common_type(const CompilationModel& model, const Exp
     };
     const bool derivable =
         a.type.is_array == b.type.is_array && (!a.type.is_array || types_equal(value_of(a.type), value_of(b.type)));
-    // An object beside a handle of its script class, of a class derived from its own, or the other way
+    // An object beside a handle of its class, of a class derived from its own, or the other way
     // round, gives a handle of the base class, which the object shares.
     if (derivable && !a.type.is_array && a.type.is_handle != b.type.is_handle &&
         (!types_equal(value_of(a.type), value_of(b.type)) ||
-         is_script_class(lookup_scoped_name(model, a.type.name, std::string())))) {
+         is_reference_type_value(value_type_of(a.type), std::string(), model))) {
         const SemanticType& object = a.type.is_handle ? b.type : a.type;
         const SemanticType& handle = a.type.is_handle ? a.type : b.type;
         if (derives_from(model, handle.name, object.name) || derives_from(model, object.name, handle.name)) {
@@ -262,13 +262,11 @@ bool is_function_branch(const Expr* branch, const ExprResult& value, const Expr*
 namespace {
 
 // A function named beside a funcdef handle of its signature is a handle of it, as "@f" is: the
-// branch becomes one.
+// branch becomes one, of the funcdef's type.
 void take_function_handle(AnalysisContext& context, std::unique_ptr<Expr>& branch, ExprResult& value,
                           const ExprResult& other, ScopeStack& scopes, const std::string& scope,
                           CompilationModel& model) {
-    if (!branch || without_handle_mark(branch.get()) != branch.get() ||
-        !names_function_branch(branch.get(), value, scope, model))
-        return;
+    if (!branch || !names_function_branch(branch.get(), value, scope, model)) return;
     const ClassInfo* record = other.has_type && other.type.is_handle && !other.type.is_array
                                   ? lookup_scoped_name(model, other.type.name, scope)
                                   : nullptr;
@@ -276,14 +274,18 @@ void take_function_handle(AnalysisContext& context, std::unique_ptr<Expr>& branc
     if (!record || !record->is_funcdef || !function || function->variadic ||
         !function_matches_funcdef(*function, *record))
         return;
-    auto handle = std::make_unique<UnaryExpr>();
-    handle->op = TokenKind::at;
-    handle->file = branch->file;
-    handle->line = handle->operator_line = branch->line;
-    handle->column = handle->operator_column = branch->column;
-    handle->operand = std::move(branch);
-    branch = std::move(handle);
-    value = compile_expression(context, branch.get(), scopes, scope, model);
+    if (without_handle_mark(branch.get()) == branch.get()) {
+        auto handle = std::make_unique<UnaryExpr>();
+        handle->op = TokenKind::at;
+        handle->file = branch->file;
+        handle->line = handle->operator_line = branch->line;
+        handle->column = handle->operator_column = branch->column;
+        handle->operand = std::move(branch);
+        branch = std::move(handle);
+        value = compile_expression(context, branch.get(), scopes, scope, model);
+    }
+    value.type = other.type;
+    value.type.reference = reference_none;
 }
 
 // The name of overloaded functions, also with "@", names no one function to choose. Beside a
@@ -447,11 +449,10 @@ ExprResult compile_conditional(AnalysisContext& context, ConditionalExpr& choice
             record_cast_method(branches[i], *results[i], result.type, model);
             choice.copies_chosen = choice.copies_chosen || !result.type.is_handle;
         }
-    // An array or script object beside a handle is shared by the handle the conditional gives.
+    // An object beside a handle is shared by the handle the conditional gives.
     for (size_t i = 0; i < 2; ++i)
         if (branches[i] && result.has_type && result.type.is_handle && results[i]->has_type &&
-            !results[i]->type.is_handle &&
-            (result.type.is_array || is_script_class(lookup_scoped_name(model, results[i]->type.name, scope))))
+            !results[i]->type.is_handle && is_reference_type_value(value_type_of(results[i]->type), scope, model))
             share_value_into_handle(branches[i], result.type, model);
     // A value beside a handle of a class that converts it through a constructor.
     for (size_t i = 0; i < 2; ++i)
