@@ -910,6 +910,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Object handle is not supported for this type"},
         {"ref_handle_assigned_a_number", "void main() { ref@ r; @r = 5; }\n", "1 (28)",
          "Object handle is not supported for this type"},
+        {"grid_of_void", "void main() {\n    grid<void> g;\n}\n", "2 (5)",
+         "Attempting to instantiate invalid template type 'grid<void>'"},
         // A function beside a funcdef handle is a handle of the funcdef, called with its signature.
         {"function_beside_funcdef_handle_called",
          "funcdef int Step(int);\nint next(int n) { return n + 1; }\nvoid main() {\n    Step@ s = next;\n"

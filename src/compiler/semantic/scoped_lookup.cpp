@@ -249,6 +249,8 @@ void resolve_data_type_identifier(const AnalysisContext& context, const Semantic
         if (std::string inner; !type.is_array && strip_template_wrapper(type.name, wrapper, inner)) {
             const SemanticType subtype = resolve_type_text(inner);
             if (subtype.reference != reference_none) report("Expected '>'");
+            if (!subtype.is_handle && !subtype.is_array && subtype.name == "void")
+                report("Attempting to instantiate invalid template type '" + type.name + "'");
             resolve_data_type_identifier(context, subtype, model, line, column, read_only_checked);
         }
     if (type.is_handle && !type.is_array) {
