@@ -31,6 +31,7 @@
 #include "semantic/overload_selection.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/shared_code.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/class_bases.h"
 #include "semantic/statements/constructor_resolution.h"
@@ -1348,8 +1349,13 @@ bool names_untyped_function(const Expr* node, const ExprResult& operand, const s
 
 ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack& scopes, const std::string& scope,
                          CompilationModel& model, bool assign_target) {
+    const Expr* saved_operand = context.handle_operand;
+    if (unary.op == TokenKind::at) context.handle_operand = unary.operand.get();
     const ExprResult operand = compile_expression(context, unary.operand.get(), scopes, scope, model,
                                                   assign_target && unary.op == TokenKind::at);
+    context.handle_operand = saved_operand;
+    if (unary.op == TokenKind::at)
+        check_shared_function_value(context, operand, expression_start_position(&unary), model);
     if (unary.op != TokenKind::at && names_untyped_function(unary.operand.get(), operand, scope, model)) {
         const char* method = unary_method_name(unary.op);
         const SourcePosition at = unary.operator_line > 0 ? SourcePosition{unary.operator_line, unary.operator_column}
