@@ -29,6 +29,7 @@ void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt
     for (ParameterInfo& parameter : record.parameters)
         parameter.type = qualify_class_funcdefs(parameter.type, class_name, model);
     check_property_signature(context, node, record, model);
+    check_parameter_list(context, node, record, model);
     if (!special && !node.internal && node.name == owner.name)
         report_error(model, node_file(context, node), node.line, node.column,
                      "The method cannot be named with the class name");

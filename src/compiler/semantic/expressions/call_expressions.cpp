@@ -1338,11 +1338,14 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
             if (candidates[0]->parameters[i].type.reference == reference_out)
                 withdraw_unread_property(site.context, site.model, call.arguments[i].get());
         if (const auto unwritable = unwritable_argument(candidates[0]->parameters, site.arguments, site.model)) {
-            // A property is reported at its member.
+            // A property is reported at its member, arithmetic at its last operator.
             const Expr* argument = call.arguments[unwritable->position].get();
+            const auto* arithmetic = node_cast<const BinaryExpr>(argument);
             const SourcePosition start = node_cast<const MemberAccessExpr>(argument) &&
                                                  site.arguments[unwritable->position].kind == symbol_property
                                              ? SourcePosition{argument->line, argument->column}
+                                         : arithmetic && arithmetic->operator_line > 0
+                                             ? SourcePosition{arithmetic->operator_line, arithmetic->operator_column}
                                              : expression_start_position(argument);
             report_error(site.model, context_file(site.context), start.line, start.column, unwritable->message);
             return;
