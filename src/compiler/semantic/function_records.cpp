@@ -120,7 +120,7 @@ void check_parameter_list(const AnalysisContext& context, const FuncDeclStmt& no
                     [](const ParameterInfo& parameter) { return parameter.has_default; }))
         return;
     const std::string owner = record.owner.empty() ? std::string() : unqualified_name(record.owner) + "::";
-    std::string text = function_signature_text(record.return_type, owner + node.name.str(), record.parameters);
+    std::string text = function_signature_text(record.return_type, owner + node.name, record.parameters);
     if (special) text.erase(0, text.find(' ') + 1); // no return type
     report_error(model, node_file(context, node), at.line, at.column,
                  "All subsequent parameters after the first default value must have default values in function '" +
