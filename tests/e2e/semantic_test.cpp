@@ -3104,6 +3104,23 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"shared_interface_derives_from_interface",
          "interface Shape {}\nshared interface Solid : Shape {}\nvoid main() {}\n", "2 (26)",
          "Shared type cannot implement non-shared interface 'Shape'"},
+        {"destructor_with_parameter", "class Lamp {\n    ~Lamp(int power) {}\n}\nvoid main() {}\n", "2 (5)",
+         "The destructor must not have any parameters"},
+        {"default_before_plain_parameter", "void move(int steps = 1, int speed) {}\nvoid main() {}\n", "1 (1)",
+         "All subsequent parameters after the first default value must have default values in function 'void "
+         "move(int = 1, int)'"},
+        {"method_default_before_plain_parameters",
+         "class Walker {\n    int walk(int from, int steps = 1, int speed, bool run) { return 0; }\n}\nvoid main() "
+         "{}\n",
+         "2 (5)",
+         "All subsequent parameters after the first default value must have default values in function 'int "
+         "Walker::walk(int, int = 1, int, bool)'"},
+        {"constructor_default_before_plain_parameter",
+         "namespace shop { class Item { Item(int count = 1, const string &in name) {} } }\nvoid main() {}\n", "1 (31)",
+         "All subsequent parameters after the first default value must have default values in function "
+         "'Item::Item(int = 1, const string&in)'"},
+        {"output_argument_of_arithmetic", "void fill(int &out v) {}\nvoid main() { int a = 1; fill(a * 2 + 1); }\n",
+         "2 (37)", "Output argument expression is not assignable"},
         {"default_case_before_another",
          "void main() {\n    int x = 1;\n    switch (x) {\n        case 0: break;\n        default: break;\n"
          "        case 1: break;\n    }\n}\n",
