@@ -3121,6 +3121,13 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "'Item::Item(int = 1, const string&in)'"},
         {"output_argument_of_arithmetic", "void fill(int &out v) {}\nvoid main() { int a = 1; fill(a * 2 + 1); }\n",
          "2 (37)", "Output argument expression is not assignable"},
+        // A variable is declared only in a statement block.
+        {"declaration_as_loop_body", "void main() {\n    for (int i = 0; i < 3; i++) int twice = i * 2;\n}\n", "2 (33)",
+         "Unexpected variable declaration"},
+        {"declaration_as_else_branch", "class Box {}\nvoid main() {\n    if (false) {} else Box b;\n}\n", "3 (24)",
+         "Unexpected variable declaration"},
+        {"missing_enum_value_read", "enum Mode { on }\nvoid main() { Mode m = Mode::off; }\n", "2 (24)",
+         "No matching symbol 'Mode::off'"},
         {"default_case_before_another",
          "void main() {\n    int x = 1;\n    switch (x) {\n        case 0: break;\n        default: break;\n"
          "        case 1: break;\n    }\n}\n",

@@ -1222,9 +1222,8 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     // A namespace is no value either.
     const bool names_namespace =
         model.namespace_names.count(full) || model.namespace_names.count(join_scoped_name(scope, full));
-    if (record && record->is_enum && !record->is_api) {
-        error_at(context, model, member, "No matching symbol '" + full + "'");
-    } else if (record && !record->is_api && (record->is_interface || record->is_typedef || record->is_funcdef)) {
+    if (record && !record->is_api &&
+        (record->is_enum || record->is_interface || record->is_typedef || record->is_funcdef)) {
         const SourcePosition at = expression_start_position(&member);
         report_error(model, context_file(context), at.line, at.column, "No matching symbol '" + full + "'");
     } else if (is_script_class(record)) {
