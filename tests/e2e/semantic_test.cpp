@@ -3139,6 +3139,10 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Can't inherit from itself, or another class that inherits from this class"},
         {"interfaces_derive_from_each_other", "interface Up : Down {}\ninterface Down : Up {}\nvoid main() {}\n",
          "2 (18)", "Can't implement itself, or another interface that implements this interface"},
+        // The interpreter keeps the last of two constructors with one parameter list; refused here, as
+        // two methods are, at the second one's name.
+        {"constructor_declared_twice", "class Tag {\n    Tag() {}\n    Tag() {}\n}\nvoid main() {}\n", "3 (5)",
+         "A function with the same name and parameters already exists"},
         {"default_case_before_another",
          "void main() {\n    int x = 1;\n    switch (x) {\n        case 0: break;\n        default: break;\n"
          "        case 1: break;\n    }\n}\n",

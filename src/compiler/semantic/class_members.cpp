@@ -36,10 +36,12 @@ void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt
     const PositionList& owned = functions_owned_by(model, class_name);
     if (!is_conversion_operator_name(node.name) && std::any_of(owned.begin(), owned.end(), [&](size_t position) {
             const FunctionInfo& other = model.functions[position];
-            return other.name == record.name && other.is_const == record.is_const && !other.is_constructor &&
-                   same_declared_parameters(other, record);
+            // Implicit constructors have no declaration.
+            return other.name == record.name && other.is_const == record.is_const &&
+                   (!other.is_constructor || other.declaration_node) && same_declared_parameters(other, record);
         }))
-        report_error(model, node_file(context, node), node.line, node.column,
+        report_error(model, node_file(context, node), special ? node.return_type_position.line : node.line,
+                     special ? node.return_type_position.column : node.column,
                      "A function with the same name and parameters already exists");
     mangle_function_name(record);
     check_method_named_as_function(context, record, model);
