@@ -3143,6 +3143,9 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         // two methods are, at the second one's name.
         {"constructor_declared_twice", "class Tag {\n    Tag() {}\n    Tag() {}\n}\nvoid main() {}\n", "3 (5)",
          "A function with the same name and parameters already exists"},
+        {"super_called_without_base_class",
+         "interface Named {}\nclass Tag : Named {\n    Tag() { super(); }\n}\nvoid main() { Tag t; }\n", "3 (13)",
+         "No matching symbol 'super'"},
         {"default_case_before_another",
          "void main() {\n    int x = 1;\n    switch (x) {\n        case 0: break;\n        default: break;\n"
          "        case 1: break;\n    }\n}\n",

@@ -679,6 +679,12 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         call.base_constructor_call = true;
         const ClassInfo* own = lookup_scoped_name(site.model, site.context.current_class, std::string());
         const ClassInfo* base = own ? find_script_base_class(site.model, *own, name_scope(own->name)) : nullptr;
+        // Without a base class (interfaces have no constructors) nothing is named super.
+        if (own && std::all_of(own->bases.begin(), own->bases.end(), [&](const std::string& written) {
+                const ClassInfo* named = lookup_scoped_name(site.model, written, name_scope(own->name));
+                return named && named->is_interface;
+            }))
+            return refuse(name.column, "No matching symbol 'super'");
         return select_and_complete(site, base ? constructors_of(*base, site.model) : candidates);
     }
     if (const ClassInfo* type = lookup_scoped_name(site.model, name.name, lookup_origin(site, name))) {
