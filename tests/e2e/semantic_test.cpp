@@ -3146,6 +3146,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"super_called_without_base_class",
          "interface Named {}\nclass Tag : Named {\n    Tag() { super(); }\n}\nvoid main() { Tag t; }\n", "3 (13)",
          "No matching symbol 'super'"},
+        {"interface_with_constructor", "interface Shape {\n    Shape() {}\n}\nvoid main() {}\n", "2 (10)",
+         "Expected identifier"},
         {"default_case_before_another",
          "void main() {\n    int x = 1;\n    switch (x) {\n        case 0: break;\n        default: break;\n"
          "        case 1: break;\n    }\n}\n",

@@ -354,6 +354,15 @@ void mark_method(const ClassDeclStmt& owner, Stmt* member) {
 
 // Reads one member (or access label) into the class; false ends the body.
 bool Parser::parse_class_member(ClassDeclStmt& node, const std::string& class_name, bool is_interface) {
+    // An interface has neither constructors nor destructors.
+    if (is_interface && check_token(K::tilde)) {
+        report_parse_error(cursor, "Expected data type", true);
+        return false;
+    }
+    if (is_interface && check_word(class_name) && peek_kind(1) == K::left_paren) {
+        report_parse_error(cursor + 1, "Expected identifier", true);
+        return false;
+    }
     if (check_token(K::tilde) && peek_kind(1) != K::identifier) {
         report_parse_error(cursor + 1, "Expected identifier", true);
         return false;
