@@ -3148,6 +3148,14 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No matching symbol 'super'"},
         {"interface_with_constructor", "interface Shape {\n    Shape() {}\n}\nvoid main() {}\n", "2 (10)",
          "Expected identifier"},
+        // A constructor is shown as its factory.
+        {"protected_constructor_declared_outside", "class Key {\n    protected Key() {}\n}\nvoid main() { Key k; }\n",
+         "4 (19)", "Illegal call to protected method 'Key@ Key()'"},
+        {"private_constructor_with_arguments",
+         "class Key {\n    private Key(int code) {}\n}\nvoid main() { Key k(1); }\n", "4 (20)",
+         "Illegal call to private method 'Key@ Key(int)'"},
+        {"protected_constructor_called", "class Key {\n    protected Key() {}\n}\nvoid main() { Key@ k = Key(); }\n",
+         "4 (24)", "Illegal call to protected method 'Key@ Key()'"},
         {"default_case_before_another",
          "void main() {\n    int x = 1;\n    switch (x) {\n        case 0: break;\n        default: break;\n"
          "        case 1: break;\n    }\n}\n",
