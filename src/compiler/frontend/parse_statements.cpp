@@ -32,6 +32,11 @@ std::unique_ptr<Stmt> Parser::parse_statement() {
         return make<ContinueStmt>();
     }
     if (check_token(K::left_brace)) return parse_block();
+    // A variable is declared only in a statement block, not as the body of a branch or loop.
+    if (starts_like_type() && is_declaration_ahead()) {
+        report_parse_error(cursor, "Unexpected variable declaration", false);
+        return make<EmptyStmt>();
+    }
     return parse_expression_statement();
 }
 

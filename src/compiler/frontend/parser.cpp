@@ -236,7 +236,14 @@ std::unique_ptr<Stmt> Parser::parse_external_declaration(const Token& first) {
         return nullptr;
     const std::string name = tokens[end - 1].text;
     while (end < last_index() && tokens[end].kind != K::semicolon && tokens[end].kind != K::left_brace) ++end;
-    if (tokens[end].kind != K::semicolon) return nullptr;
+    if (tokens[end].kind != K::semicolon) {
+        // A function with a body is parsed as one, after both reports.
+        if (tokens[end].kind == K::left_brace) {
+            missing(first, name);
+            push_unsectioned_error(first, "External shared entity '" + name + "' cannot redefine the original entity");
+        }
+        return nullptr;
+    }
     missing(first, name);
     cursor = end + 1;
     return make<EmptyStmt>();
@@ -256,6 +263,8 @@ std::unique_ptr<Stmt> Parser::parse_typed_declaration(bool is_shared) {
     const bool in_class = !current_class.empty() && !in_interface && !method_prototypes;
     const bool empty_construction = (body_depth > 0 || in_class) && check_token(K::left_paren) &&
                                     peek_kind(1) == K::right_paren && peek_kind(2) == K::semicolon;
+    // Only a function is shared among the declarations of a type and a name.
+    if (is_shared && !check_token(K::left_paren)) report_parse_error(cursor, "Expected '('", true);
     if (!empty_construction && match_token(K::left_paren))
         is_function = tokens[start].kind == K::kw_void || check_token(K::right_paren) || is_declaration_ahead() ||
                       is_parameter_type_ahead();
@@ -345,6 +354,15 @@ void mark_method(const ClassDeclStmt& owner, Stmt* member) {
 
 // Reads one member (or access label) into the class; false ends the body.
 bool Parser::parse_class_member(ClassDeclStmt& node, const std::string& class_name, bool is_interface) {
+    // An interface has neither constructors nor destructors.
+    if (is_interface && check_token(K::tilde)) {
+        report_parse_error(cursor, "Expected data type", true);
+        return false;
+    }
+    if (is_interface && check_word(class_name) && peek_kind(1) == K::left_paren) {
+        report_parse_error(cursor + 1, "Expected identifier", true);
+        return false;
+    }
     if (check_token(K::tilde) && peek_kind(1) != K::identifier) {
         report_parse_error(cursor + 1, "Expected identifier", true);
         return false;

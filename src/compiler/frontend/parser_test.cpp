@@ -427,7 +427,7 @@ TEST_F(ParserTest, BrokenScriptsReportTheirFirstError) {
         {"void f() { return x }", "Expected ';'", 1, 21, "Instead found '}'", "Compiling void f()"},
         {"void f() { a ! b; }", "Expected ';'", 1, 14, "Instead found reserved keyword '!'", "Compiling void f()"},
         {"void f() { int x }", "Expected ',' or ';'", 1, 18, "Instead found '}'", "Compiling void f()"},
-        {"void f() { if (a) int x = 1; }", "Expected '('", 1, 23, "Instead found identifier 'x'", "Compiling void f()"},
+        {"void f() { if (a) int x = 1; }", "Unexpected variable declaration", 1, 19, "", "Compiling void f()"},
         {"void f() { do x(); (a); }", "Expected 'while'", 1, 20, "Instead found '('", "Compiling void f()"},
         {"void f() { try {} }", "Expected 'catch'", 1, 19, "Instead found '}'", "Compiling void f()"},
         {"void f() { a[1; }", "Expected ']'", 1, 15, "Instead found ';'", "Compiling void f()"},

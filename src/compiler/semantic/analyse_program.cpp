@@ -44,7 +44,7 @@ void run_program_passes(AnalysisContext& context, StatementList& program, Compil
     const bool declaration_failed = has_errors(model);
     evaluate_enum_values(context, program, model);
     const size_t errors_after_globals = error_count(model);
-    check_cyclic_containment(context, model);
+    if (!check_cyclic_inheritance(context, program, std::string(), model)) check_cyclic_containment(context, model);
     check_funcdef_cycles(context, program, std::string(), model);
     decide_gc_classes(program, model);
     check_missing_implementations(context, program, std::string(), model);

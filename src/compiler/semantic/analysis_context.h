@@ -50,6 +50,7 @@ struct AnalysisContext {
     std::optional<SemanticType> current_return_type; // none for constructors and destructors
     bool in_function_body = false;
     bool in_constructor = false;
+    bool in_shared_code = false; // a shared function's body, or a shared class's methods and fields
     int32_t loop_depth = 0;
     int32_t switch_depth = 0;
 
@@ -61,6 +62,7 @@ struct AnalysisContext {
     const ClassInfo* lambda_target = nullptr;                  // the funcdef the next lambda must match
     std::unordered_map<std::string, int32_t> lambda_counters;  // function name -> next lambda number
     const Expr* qualifier_expression = nullptr;
+    const Expr* handle_operand = nullptr; // the operand of the "@" being compiled
     // "**" whose operands name constants not yet compiled: checked for overflow once all are.
     std::vector<std::pair<const BinaryExpr*, std::string>> unfolded_exponents; // with the file
 };

@@ -195,6 +195,18 @@ bool names_through_funcdefs(const ClassInfo& from, const ClassInfo& target, std:
     return false;
 }
 
+// True when `from`, or a type it derives from, derives from `target`.
+bool reaches_base(const CompilationModel& model, const ClassInfo& from, const ClassInfo& target,
+                  std::unordered_set<const ClassInfo*>& visited) {
+    if (&from == &target) return true;
+    if (!visited.insert(&from).second) return false;
+    for (const std::string& name : from.bases)
+        if (const ClassInfo* base = lookup_scoped_name(model, name, name_scope(from.name));
+            base && reaches_base(model, *base, target, visited))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void check_funcdef_cycles(AnalysisContext& context, const StatementList& statements, const std::string& scope,
@@ -214,6 +226,31 @@ void check_funcdef_cycles(AnalysisContext& context, const StatementList& stateme
         report_error(model, node->file.empty() ? context.file_name : node->file.str(), node->line, node->column,
                      message);
     }
+}
+
+bool check_cyclic_inheritance(AnalysisContext& context, const StatementList& statements, const std::string& scope,
+                              CompilationModel& model) {
+    bool found = false;
+    for (const auto& statement : statements) {
+        if (const auto* space = node_cast<const NamespaceDeclStmt>(statement.get()))
+            found =
+                check_cyclic_inheritance(context, space->members, join_scoped_name(scope, space->name), model) || found;
+        const auto* declared = node_cast<const ClassDeclStmt>(statement.get());
+        const ClassInfo* record =
+            declared ? lookup_scoped_name(model, join_scoped_name(scope, declared->name), scope) : nullptr;
+        for (size_t i = 0; record && i < record->bases.size() && i < declared->base_positions.size(); ++i) {
+            const ClassInfo* base = lookup_scoped_name(model, record->bases[i], scope);
+            std::unordered_set<const ClassInfo*> visited;
+            if (!base || base->is_api || base > record || !reaches_base(model, *base, *record, visited)) continue;
+            report_error(model, declared->file.empty() ? context.file_name : declared->file.str(),
+                         declared->base_positions[i].line, declared->base_positions[i].column,
+                         record->is_interface
+                             ? "Can't implement itself, or another interface that implements this interface"
+                             : "Can't inherit from itself, or another class that inherits from this class");
+            found = true;
+        }
+    }
+    return found;
 }
 
 void check_cyclic_containment(AnalysisContext& context, CompilationModel& model) {

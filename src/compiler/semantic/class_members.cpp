@@ -29,16 +29,19 @@ void declare_method(AnalysisContext& context, ClassDeclStmt& owner, FuncDeclStmt
     for (ParameterInfo& parameter : record.parameters)
         parameter.type = qualify_class_funcdefs(parameter.type, class_name, model);
     check_property_signature(context, node, record, model);
+    check_parameter_list(context, node, record, model);
     if (!special && !node.internal && node.name == owner.name)
         report_error(model, node_file(context, node), node.line, node.column,
                      "The method cannot be named with the class name");
     const PositionList& owned = functions_owned_by(model, class_name);
     if (!is_conversion_operator_name(node.name) && std::any_of(owned.begin(), owned.end(), [&](size_t position) {
             const FunctionInfo& other = model.functions[position];
-            return other.name == record.name && other.is_const == record.is_const && !other.is_constructor &&
-                   same_declared_parameters(other, record);
+            // Implicit constructors have no declaration.
+            return other.name == record.name && other.is_const == record.is_const &&
+                   (!other.is_constructor || other.declaration_node) && same_declared_parameters(other, record);
         }))
-        report_error(model, node_file(context, node), node.line, node.column,
+        report_error(model, node_file(context, node), special ? node.return_type_position.line : node.line,
+                     special ? node.return_type_position.column : node.column,
                      "A function with the same name and parameters already exists");
     mangle_function_name(record);
     check_method_named_as_function(context, record, model);

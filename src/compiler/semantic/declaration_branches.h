@@ -57,6 +57,9 @@ void check_auto_not_allowed(const SemanticType& type, const std::string& file, c
 // parameter or a set_ accessor returning void with one or two.
 void check_property_signature(const AnalysisContext& context, const FuncDeclStmt& node, const FunctionInfo& record,
                               CompilationModel& model);
+// A destructor takes no parameters; after a parameter with a default value every one has one.
+void check_parameter_list(const AnalysisContext& context, const FuncDeclStmt& node, const FunctionInfo& record,
+                          CompilationModel& model);
 // Variables and fields hold no void.
 void check_not_void(const SemanticType& type, const std::string& file, const Stmt& node, SourcePosition at,
                     CompilationModel& model);

@@ -72,6 +72,7 @@ void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, c
     // Only a method is const: the language reads the const of a function as a declaration's.
     if (node.is_const) report_error(model, node_file(context, node), node.line, node.column, "Expected ',' or ';'");
     check_property_signature(context, node, record, model);
+    check_parameter_list(context, node, record, model);
     if (scope.empty() && node.name == "main" && node.body && check_main(context, record, model)) model.has_main = true;
     mangle_function_name(record);
     const PositionList& same_globals = globals_named(model, record.name);

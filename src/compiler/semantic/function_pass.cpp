@@ -1,5 +1,7 @@
 #include "semantic/function_pass.h"
 
+#include <utility>
+
 #include "frontend/ast.h"
 #include "semantic/analysis_context.h"
 #include "semantic/analysis_state.h"
@@ -13,6 +15,7 @@
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/shared_code.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/class_bases.h"
 #include "semantic/statements/constructor_resolution.h"
@@ -67,7 +70,9 @@ void label_in(const StatementList& statements, Diagnostic& diagnostic) {
 void compile_function(AnalysisContext& context, FuncDeclStmt& function, const std::string& qualified_name,
                       const std::string& owner, CompilationModel& model) {
     const size_t first = model.diagnostics.size();
+    const bool saved_shared = std::exchange(context.in_shared_code, is_shared_function(function, owner, model));
     compile_function_body(context, function, qualified_name, owner, model);
+    context.in_shared_code = saved_shared;
     label_new_diagnostics(model, first, function);
 }
 
@@ -142,6 +147,7 @@ void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const 
     resolve_type_symbol(declaration.type_text, declaration.type_script, scope, model);
     SemanticType type =
         resolve_type_text(declaration.type_script.empty() ? declaration.type_text : declaration.type_script);
+    check_shared_type_use(context, type, scope, {declaration.line, declaration.column}, model);
     ScopeStack scopes(1);
     if (is_field) collect_function_locals(scopes.front(), scope, model);
     if (declaration.initializer) {
@@ -184,10 +190,13 @@ void compile_variable(AnalysisContext& context, VarDeclStmt& declaration, const 
 
 void compile_variables(AnalysisContext& context, Stmt& statement, const std::string& scope, bool is_field,
                        CompilationModel& model) {
+    const ClassInfo* owner = is_field ? lookup_scoped_name(model, scope, "") : nullptr;
+    const bool saved_shared = std::exchange(context.in_shared_code, owner && owner->is_shared);
     if (auto* declaration = node_cast<VarDeclStmt>(&statement))
         compile_variable(context, *declaration, scope, is_field, model);
     else if (auto* group = node_cast<VarDeclGroupStmt>(&statement))
         for (auto& inner : group->declarations) compile_variable(context, *inner, scope, is_field, model);
+    context.in_shared_code = saved_shared;
 }
 
 // A funcdef's signature names data types, once every type is declared (its return type is

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <set>
 #include <tuple>
 
 #include "frontend/ast.h"
 #include "registry/compiler_options.h"
 #include "semantic/analysis_context.h"
+#include "semantic/call_utilities.h"
 #include "semantic/compilation_model.h"
 #include "semantic/declaration_branches.h"
 #include "semantic/declared_names.h"
@@ -103,6 +105,26 @@ const std::string& written_type(const std::string& cpp_text, const std::string& 
 
 const std::string& node_file(const AnalysisContext& context, const Stmt& node) {
     return node.file.empty() ? context_file(context) : node.file;
+}
+
+void check_parameter_list(const AnalysisContext& context, const FuncDeclStmt& node, const FunctionInfo& record,
+                          CompilationModel& model) {
+    const bool special = node.is_constructor || node.is_destructor;
+    const SourcePosition at = special ? node.return_type_position : SourcePosition{node.line, node.column};
+    if (node.is_destructor && !node.parameters.empty())
+        return report_error(model, node_file(context, node), at.line, at.column,
+                            "The destructor must not have any parameters");
+    const auto first_default = std::find_if(record.parameters.begin(), record.parameters.end(),
+                                            [](const ParameterInfo& parameter) { return parameter.has_default; });
+    if (std::all_of(first_default, record.parameters.end(),
+                    [](const ParameterInfo& parameter) { return parameter.has_default; }))
+        return;
+    const std::string owner = record.owner.empty() ? std::string() : unqualified_name(record.owner) + "::";
+    std::string text = function_signature_text(record.return_type, owner + node.name, record.parameters);
+    if (special) text.erase(0, text.find(' ') + 1); // no return type
+    report_error(model, node_file(context, node), at.line, at.column,
+                 "All subsequent parameters after the first default value must have default values in function '" +
+                     text + "'");
 }
 
 FunctionInfo function_record(AnalysisContext& context, const FuncDeclStmt& node, const SemanticType& return_type,

@@ -14,6 +14,10 @@ struct CompilationModel;
 
 // Value classes that contain themselves.
 void check_cyclic_containment(AnalysisContext& context, CompilationModel& model);
+// A class that derives from itself, through any bases, is reported at the base that closes the cycle:
+// the one declared before the class (or the class itself). True when one was.
+bool check_cyclic_inheritance(AnalysisContext& context, const StatementList& statements, const std::string& scope,
+                              CompilationModel& model);
 
 // Funcdefs whose signatures name each other in a cycle (none can be written before the others).
 void check_funcdef_cycles(AnalysisContext& context, const StatementList& statements, const std::string& scope,

@@ -18,7 +18,8 @@ TEST(ProgramChecks, CyclicContainmentGivesOneError) {
         {"class A { A@ a; }", {}},
         {"class A { A[] a; }", {}},
         {"class A { B b; } class B { A a; } class C { C c; }", {cyclic}},
-        {"class A : B {} class B : A {}", {cyclic}},
+        // A cycle of bases has the language's own message.
+        {"class A : B {} class B : A {}", {}},
         {"class A { sound s; } class B { A a; }", {}},
         {"namespace n { class A { B b; } class B { A@ a; } }", {}},
     };

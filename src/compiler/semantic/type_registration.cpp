@@ -73,6 +73,7 @@ void declare_enum(AnalysisContext& context, EnumDeclStmt& node, const std::strin
     if (node.name.empty()) return;
     ClassInfo record;
     record.is_enum = true;
+    record.is_shared = node.is_shared;
     const std::string qualified = join_scoped_name(scope, node.name);
     const SemanticType enum_type = resolve_type_text(scope_independent_name(model, qualified));
     for (Enumerator& value : node.values) {

@@ -30,6 +30,7 @@
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/shared_code.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/class_bases.h"
 #include "semantic/statements/constructor_resolution.h"
@@ -556,6 +557,7 @@ ExprResult complete_call(CallSite& site, const OverloadChoice& choice) {
     auto* name = node_cast<IdentifierExpr>(call.callee.get());
     const SourcePosition start = expression_start_position(call.callee ? call.callee.get() : &call);
     check_method_access(function, site.scope, site.model, context_file(site.context), start.line, start.column);
+    check_shared_call(site.context, function, start, site.model);
     if (is_free_script_function(function)) {
         resolution.call_cpp_name = function_cpp_name(function, site.model);
         if (name) name->texts.write().cpp_text = resolution.call_cpp_name;

@@ -679,6 +679,12 @@ ExprResult identifier_call(CallSite& site, IdentifierExpr& name, const ExprResul
         call.base_constructor_call = true;
         const ClassInfo* own = lookup_scoped_name(site.model, site.context.current_class, std::string());
         const ClassInfo* base = own ? find_script_base_class(site.model, *own, name_scope(own->name)) : nullptr;
+        // Without a base class (interfaces have no constructors) nothing is named super.
+        if (own && std::all_of(own->bases.begin(), own->bases.end(), [&](const std::string& written) {
+                const ClassInfo* named = lookup_scoped_name(site.model, written, name_scope(own->name));
+                return named && named->is_interface;
+            }))
+            return refuse(name.column, "No matching symbol 'super'");
         return select_and_complete(site, base ? constructors_of(*base, site.model) : candidates);
     }
     if (const ClassInfo* type = lookup_scoped_name(site.model, name.name, lookup_origin(site, name))) {
@@ -1338,11 +1344,14 @@ void report_no_choice(CallSite& site, const std::vector<const FunctionInfo*>& ca
             if (candidates[0]->parameters[i].type.reference == reference_out)
                 withdraw_unread_property(site.context, site.model, call.arguments[i].get());
         if (const auto unwritable = unwritable_argument(candidates[0]->parameters, site.arguments, site.model)) {
-            // A property is reported at its member.
+            // A property is reported at its member, arithmetic at its last operator.
             const Expr* argument = call.arguments[unwritable->position].get();
+            const auto* arithmetic = node_cast<const BinaryExpr>(argument);
             const SourcePosition start = node_cast<const MemberAccessExpr>(argument) &&
                                                  site.arguments[unwritable->position].kind == symbol_property
                                              ? SourcePosition{argument->line, argument->column}
+                                         : arithmetic && arithmetic->operator_line > 0
+                                             ? SourcePosition{arithmetic->operator_line, arithmetic->operator_column}
                                              : expression_start_position(argument);
             report_error(site.model, context_file(site.context), start.line, start.column, unwritable->message);
             return;

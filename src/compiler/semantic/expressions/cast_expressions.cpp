@@ -12,6 +12,7 @@
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/shared_code.h"
 #include "semantic/statements/type_symbols.h"
 #include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
@@ -59,9 +60,10 @@ void refuse_const_cast_result(const AnalysisContext& context, const CastExpr& ca
 
 ExprResult compile_cast(AnalysisContext& context, CastExpr& cast, ScopeStack& scopes, const std::string& scope,
                         CompilationModel& model) {
-    const ExprResult operand = compile_expression(context, cast.operand.get(), scopes, scope, model);
     ExprResult result;
     result.type = resolve_type_text(cast.target_script.empty() ? cast.target_type : cast.target_script);
+    check_shared_type_use(context, result.type, scope, {cast.line, cast.column}, model);
+    const ExprResult operand = compile_expression(context, cast.operand.get(), scopes, scope, model);
     result.has_type = true;
     cast.cpp_type_text = cast.target_type;
     resolve_type_symbol(cast.cpp_type_text, cast.target_script, scope, model);

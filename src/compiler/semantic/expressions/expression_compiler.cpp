@@ -17,6 +17,7 @@
 #include "semantic/numeric_types.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/shared_code.h"
 #include "semantic/statement_flow.h"
 
 namespace ZOQ::Compiler {
@@ -221,6 +222,7 @@ ExprResult compile_expression(AnalysisContext& context, Expr* expression, ScopeS
         if (node_cast<const CallExpr>(parent)) context.callee_expression = node;
         enter(context, *node);
         value = record(*node, dispatch(context, *node, scopes, scope, model, target), scope, model);
+        check_shared_global_use(context, *node, value, model);
         context.callee_expression = saved_callee;
     }
     for (size_t i = chain.size(); i-- > 0;) {

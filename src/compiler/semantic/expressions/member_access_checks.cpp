@@ -106,15 +106,26 @@ bool is_missing_member(const CompilationModel& model, const SemanticType& object
     return record->is_enum || record->is_funcdef; // an enum value and a function handle have no members
 }
 
-void check_method_access(const FunctionInfo& function, const std::string& scope, CompilationModel& model,
-                         const std::string& file, int32_t line, int32_t column) {
+std::string method_access_refusal(const FunctionInfo& function, const std::string& scope,
+                                  const CompilationModel& model) {
     if (function.owner.empty() || function.is_api || function.access.empty() ||
         is_access_allowed(function.access, function.owner, scope, model))
-        return;
-    const std::string name = unqualified_name(function.owner) + "::" + unqualified_name(function.name);
-    std::string signature = function_signature_text(function.return_type, name, function.parameters);
+        return {};
+    // A constructor is shown as the factory that returns a handle.
+    const std::string owner = unqualified_name(function.owner);
+    std::string signature =
+        function.is_constructor
+            ? function_signature_text(resolve_type_text(owner + "@"), owner, function.parameters)
+            : function_signature_text(function.return_type, owner + "::" + unqualified_name(function.name),
+                                      function.parameters);
     if (function.is_const) signature += " const";
-    report_error(model, file, line, column, "Illegal call to " + function.access + " method '" + signature + "'");
+    return "Illegal call to " + function.access + " method '" + signature + "'";
+}
+
+void check_method_access(const FunctionInfo& function, const std::string& scope, CompilationModel& model,
+                         const std::string& file, int32_t line, int32_t column) {
+    if (std::string refused = method_access_refusal(function, scope, model); !refused.empty())
+        report_error(model, file, line, column, std::move(refused));
 }
 
 void keep_accessors_with_arity(std::vector<const FunctionInfo*>& candidates, size_t parameters) {

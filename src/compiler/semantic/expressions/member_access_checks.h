@@ -22,6 +22,10 @@ void check_property_access(const FieldInfo& field, const SemanticType& object, c
 bool is_missing_member(const CompilationModel& model, const SemanticType& object, const std::string& scope,
                        const std::string& member);
 
+// The refusal of a call of a private or protected method (a constructor too) from `scope`; empty
+// when it is allowed.
+std::string method_access_refusal(const FunctionInfo& function, const std::string& scope,
+                                  const CompilationModel& model);
 // "Illegal call to private method '...'" for a method that may not be
 // called from `scope`.
 void check_method_access(const FunctionInfo& function, const std::string& scope, CompilationModel& model,

@@ -31,6 +31,7 @@
 #include "semantic/overload_selection.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/shared_code.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/class_bases.h"
 #include "semantic/statements/constructor_resolution.h"
@@ -1234,9 +1235,8 @@ ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& mem
     // A namespace is no value either.
     const bool names_namespace =
         model.namespace_names.count(full) || model.namespace_names.count(join_scoped_name(scope, full));
-    if (record && record->is_enum && !record->is_api) {
-        error_at(context, model, member, "No matching symbol '" + full + "'");
-    } else if (record && !record->is_api && (record->is_interface || record->is_typedef || record->is_funcdef)) {
+    if (record && !record->is_api &&
+        (record->is_enum || record->is_interface || record->is_typedef || record->is_funcdef)) {
         const SourcePosition at = expression_start_position(&member);
         report_error(model, context_file(context), at.line, at.column, "No matching symbol '" + full + "'");
     } else if (is_script_class(record)) {
@@ -1361,8 +1361,13 @@ bool names_untyped_function(const Expr* node, const ExprResult& operand, const s
 
 ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack& scopes, const std::string& scope,
                          CompilationModel& model, bool assign_target) {
+    const Expr* saved_operand = context.handle_operand;
+    if (unary.op == TokenKind::at) context.handle_operand = unary.operand.get();
     const ExprResult operand = compile_expression(context, unary.operand.get(), scopes, scope, model,
                                                   assign_target && unary.op == TokenKind::at);
+    context.handle_operand = saved_operand;
+    if (unary.op == TokenKind::at)
+        check_shared_function_value(context, operand, expression_start_position(&unary), model);
     if (unary.op != TokenKind::at && names_untyped_function(unary.operand.get(), operand, scope, model)) {
         const char* method = unary_method_name(unary.op);
         const SourcePosition at = unary.operator_line > 0 ? SourcePosition{unary.operator_line, unary.operator_column}

@@ -16,6 +16,7 @@
 #include "semantic/model_index.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/shared_code.h"
 #include "semantic/type_predicates.h"
 #include "semantic/type_text_utilities.h"
 
@@ -157,12 +158,27 @@ void check_overrides(const ClassDeclStmt& declaration, const ClassInfo& record, 
     }
 }
 
+// A shared class derives from and implements shared types only.
+void check_shared_bases(const ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
+                        const std::string& file, CompilationModel& model) {
+    if (!record.is_shared) return;
+    for (size_t i = 0; i < record.bases.size() && i < declaration.base_positions.size(); ++i) {
+        const ClassInfo* base = non_shared_type(resolve_type_text(record.bases[i]), scope, model);
+        if (!base || base->is_enum) continue;
+        const std::string name = unqualified_name(base->name);
+        report_error(model, file, declaration.base_positions[i].line, declaration.base_positions[i].column,
+                     base->is_interface ? "Shared type cannot implement non-shared interface '" + name + "'"
+                                        : "Shared class cannot inherit from non-shared class '" + name + "'");
+    }
+}
+
 } // namespace
 
 void check_final_inheritance(const ClassDeclStmt& declaration, const ClassInfo& record, const std::string& scope,
                              const std::string& file, CompilationModel& model) {
     check_base_names(declaration, record, scope, file, model);
     check_single_base_class(declaration, record, scope, file, model);
+    check_shared_bases(declaration, record, scope, file, model);
     check_overrides(declaration, record, file, model);
     const ClassInfo* base = find_script_base_class(model, record, scope);
     if (!base) return;

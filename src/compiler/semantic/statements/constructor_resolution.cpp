@@ -18,6 +18,7 @@
 #include "semantic/expressions/engine_defaults.h"
 #include "semantic/expressions/identifier_text.h"
 #include "semantic/expressions/implicit_conversion.h"
+#include "semantic/expressions/member_access_checks.h"
 #include "semantic/member_initialization.h"
 #include "semantic/overload_selection.h"
 #include "semantic/owned_values.h"
@@ -465,6 +466,8 @@ void resolve_call(VarDeclStmt& declaration, const std::string& scope, Compilatio
         return;
     }
     if (choice.function && !choice.ambiguous && !converts_dictionary_value_among_overloads(choice, selected)) {
+        if (std::string refused = method_access_refusal(*choice.function, scope, model); !refused.empty())
+            return report(declaration, fallback_file, model, std::move(refused));
         const std::string file = declaration.file.empty() ? fallback_file : declaration.file.str();
         write_argument_texts(declaration, *choice.function, file, model);
         note_used_defaults(declaration, *choice.function, model);

@@ -49,8 +49,9 @@ TEST(ConstructorResolution, Messages) {
         {"class C { C(int a) {} } void f() { C c; }", {"1:38: No default constructor for object of type 'C'."}},
         {"class C { C(int a) {} } class D {} void f(D d, int i) { C c(1, d, i); }",
          {"1:60: No matching signatures to 'C(const int, D&, int)'"}},
+        // Two constructors of one parameter list are refused where the second is declared.
         {"class C { C(int a) {} C(int b) {} } void f() { C c(1); }",
-         {"1:51: No matching signatures to 'C(const int)'"}},
+         {"1:23: A function with the same name and parameters already exists"}},
         {"class C { C(int a) {} } void f() { C c(missing); }", {"1:40: No matching symbol 'missing'"}},
         {"class C { C(int a) {} } C g;", {"1:27: No default constructor for object of type 'C'."}},
         {"class C { C(int a) {} } class D { C c(1); D() { } }", {}},

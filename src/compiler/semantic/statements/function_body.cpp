@@ -12,6 +12,7 @@
 #include "semantic/cpp_names.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/shared_code.h"
 #include "semantic/statements/constructor_rules.h"
 #include "semantic/statements/control_flow.h"
 #include "semantic/statements/statement_compiler.h"
@@ -224,6 +225,20 @@ void check_interface_parameter(const AnalysisContext& context, const FuncDeclStm
                          "', because the type cannot be instantiated.");
 }
 
+// A shared function's return and parameter types are shared ones, reported once at the function.
+void check_shared_signature(const AnalysisContext& context, const FuncDeclStmt& function, const std::string& scope,
+                            CompilationModel& model) {
+    if (!context.in_shared_code) return;
+    std::vector<SemanticType> types;
+    if (!function.is_constructor && !function.is_destructor)
+        types.push_back(resolve_type_text(effective(function.return_type_script, function.return_type_text)));
+    for (const Parameter& parameter : function.parameters)
+        types.push_back(resolve_type_text(effective(parameter.type_script, parameter.type_text)));
+    for (const SemanticType& type : types)
+        if (non_shared_type(type, scope, model))
+            return check_shared_type_use(context, type, scope, {function.line, function.column}, model);
+}
+
 } // namespace
 
 void compile_function_body(AnalysisContext& context, FuncDeclStmt& function, const std::string& qualified_name,
@@ -232,6 +247,7 @@ void compile_function_body(AnalysisContext& context, FuncDeclStmt& function, con
     AnalysisStateScope state(&model, &scope);
     resolve_type_symbol(function.return_type_text, function.return_type_script, scope, model);
     for (Parameter& parameter : function.parameters) resolve_parameter_type(parameter, scope, model);
+    check_shared_signature(context, function, scope, model);
     mark_copy_operation(function, owner, scope, model);
     if (!function.body) return;
     write_signatures(function, qualified_name, owner);

@@ -18,6 +18,7 @@
 #include "semantic/owned_values.h"
 #include "semantic/scoped_lookup.h"
 #include "semantic/script_type_name.h"
+#include "semantic/shared_code.h"
 #include "semantic/statement_flow.h"
 #include "semantic/statements/constructor_resolution.h"
 #include "semantic/statements/control_flow.h"
@@ -368,6 +369,7 @@ struct Declaration {
         if (!node.internal && is_builtin_template_name(model, scope, node.name))
             error_at_name("Illegal variable name '" + node.name + "'.");
         resolve_type_symbol(node.type_text, node.type_script, scope, model);
+        check_shared_type_use(context, resolve_type_text(effective_text()), scope, {node.line, node.column}, model);
         const bool initializer_value = compile_initializer();
         check_ref_variable(node, model);
         // From the last argument to the first, as a call's.

@@ -257,6 +257,9 @@ struct Compiler {
             if (!node.value && !is_void) error(node, "Must return a value");
             if (node.value && is_void) error(node, "Can't return value when return type is 'void'");
             context.lambda_target = lambda_target_funcdef(node.value.get(), type, model);
+        } else if (node.value && context.current_function &&
+                   (context.current_function->is_constructor || context.current_function->is_destructor)) {
+            error(node, "Can't return value when return type is 'void'");
         }
         ExprResult value = expression(node.value.get());
         if (node.value && context.current_return_type)
