@@ -392,7 +392,7 @@ TEST_F(ParserTest, BrokenScriptsReportTheirFirstError) {
         {"interface I { int x; }", "Expected '('", 1, 20, "Instead found ';'", ""},
         {"class A { ~ }", "Expected identifier", 1, 13, "Instead found '}'", ""},
         {"class A { int x }", "Expected method or property", 1, 11, "Instead found reserved keyword 'int'", ""},
-        {"class A { void f() int }", "Expected ';'", 1, 20, "Instead found reserved keyword 'int'", ""},
+        {"class A { void f() int }", "Expected ',' or ';'", 1, 20, "Instead found reserved keyword 'int'", ""},
         {"class A", "Expected '{'", 1, 8, "Instead found '<end of file>'", ""},
         {"void f() int", "Expected ',' or ';'", 1, 10, "Instead found reserved keyword 'int'", ""},
         {"int & x;", "Expected identifier", 1, 5, "Instead found '&'", ""},
