@@ -393,6 +393,13 @@ TEST_F(ParserTest, BrokenScriptsReportTheirFirstError) {
         {"class A { ~ }", "Expected identifier", 1, 13, "Instead found '}'", ""},
         {"class A { int x }", "Expected method or property", 1, 11, "Instead found reserved keyword 'int'", ""},
         {"class A { void f() int }", "Expected ',' or ';'", 1, 20, "Instead found reserved keyword 'int'", ""},
+        // A method has a body: decorator words without one make no member, anything else a variable.
+        {"class A { int get_v() property; }", "Expected method or property", 1, 11,
+         "Instead found reserved keyword 'int'", ""},
+        {"class A { void f() override final; }", "Expected method or property", 1, 11,
+         "Instead found reserved keyword 'void'", ""},
+        {"class A { int f() const; }", "Expected ',' or ';'", 1, 19, "Instead found reserved keyword 'const'", ""},
+        {"class A { int f(int x); }", "Expected '('", 1, 21, "Instead found identifier 'x'", ""},
         {"class A", "Expected '{'", 1, 8, "Instead found '<end of file>'", ""},
         {"void f() int", "Expected ',' or ';'", 1, 10, "Instead found reserved keyword 'int'", ""},
         {"int & x;", "Expected identifier", 1, 5, "Instead found '&'", ""},
