@@ -3098,6 +3098,19 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "class P {\n    int k = 4;\n    int get_p() property { return k; }\n    void set_p(int v) property { k = v; "
          "}\n    int use() const {\n        int x;\n        x = p;\n        return x;\n    }\n}\nvoid main() {}\n",
          "7 (13)", "Non-const method call on read-only object reference"},
+        // A set accessor that is not const writes no read-only object's property, without a get accessor too.
+        {"set_only_property_of_const_object_assigned",
+         "class Stored {\n    int n;\n    void set_n(int v) property { n = v; }\n}\nvoid main() {\n    const Stored "
+         "stored;\n    stored.n = 1;\n}\n",
+         "7 (14)", "Non-const method call on read-only object reference"},
+        {"set_only_property_assigned_in_const_method",
+         "class Stored {\n    int k;\n    void set_n(int v) property { k = v; }\n    void use() const { n = 2; "
+         "}\n}\nvoid main() {}\n",
+         "4 (26)", "Non-const method call on read-only object reference"},
+        {"set_only_property_of_const_handle_as_output",
+         "class Stored {\n    int k;\n    void set_n(int v) property { k = v; }\n}\nvoid fill(int &out x) { x = 1; "
+         "}\nvoid main() {\n    Stored s;\n    const Stored@ h = s;\n    fill(h.n);\n}\n",
+         "9 (11)", "Non-const method call on read-only object reference"},
         // A class's method has a body: decorator words without one make no member, "const" or nothing
         // after the parameters a variable; a global function with such words and no body has no definition.
         {"accessor_without_body_in_class", "class P {\n    int get_v() property;\n}\nvoid main() {}\n", "2 (5)",

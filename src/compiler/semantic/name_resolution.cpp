@@ -172,7 +172,7 @@ bool resolve_member_property(const AnalysisContext& context, const std::string& 
                           getter ? "this->" + to_cpp_identifier("get_" + name) : std::string());
     // In a const method the object is read-only, as a const object's.
     result.read_only_getter = const_method && getter && !getter->is_const;
-    result.read_only_setter = const_method && getter && setter && !setter->is_const;
+    result.read_only_setter = const_method && setter && !setter->is_const;
     if (result.read_only_setter) setter = nullptr;
     result.assignable = setter != nullptr;
     if (setter) result.setter_symbol = "this->" + to_cpp_identifier("set_" + name);

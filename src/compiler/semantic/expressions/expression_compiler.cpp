@@ -60,7 +60,7 @@ void check_readable_property(AnalysisContext& context, const Expr& node, const E
                      "Non-const method call on read-only object reference");
         return;
     }
-    if (!result.symbol.empty() || result.setter_symbol.empty()) return;
+    if (!result.symbol.empty() || (result.setter_symbol.empty() && !result.read_only_setter)) return;
     context.unread_properties[&node] = model.diagnostics.size();
     report_error(model, context_file(context), at.line, at.column, "The property has no get accessor");
 }

@@ -618,18 +618,19 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
         error_at(context, model, binary,
                  left.read_only_setter ? "Non-const method call on read-only object reference"
                                        : "The property has no set accessor");
-    // A compound assignment calls a get accessor that the read-only object cannot at its operator.
-    if (binary.op != TokenKind::assign && left.read_only_getter) {
+    // A compound assignment reads its property at its operator, not where the target is named: a get
+    // accessor missing, or one the read-only object cannot call, is reported there.
+    if (binary.op != TokenKind::assign && left.kind == symbol_property) {
         withdraw_unread_property(context, model, binary.left.get());
-        if (!left.read_only_setter)
+        if (left.read_only_getter && !left.read_only_setter)
             error_at(context, model, binary, "Non-const method call on read-only object reference");
     }
     if (assigns_handle_of_value_property(binary, left, model))
         error_at(context, model, binary, "It is not allowed to perform a handle assignment on a non-handle property");
     else if (left.kind == symbol_property)
         check_setter_value(context, binary, left, right, model);
-    if (left.kind == symbol_property && binary.op != TokenKind::assign && !left.read_only_setter &&
-        (left.symbol.empty() || left.setter_symbol.empty()))
+    if (left.kind == symbol_property && binary.op != TokenKind::assign &&
+        (left.symbol.empty() || (left.setter_symbol.empty() && !left.read_only_setter)))
         error_at(context, model, binary,
                  "Compound assignments with property accessors require both get and set accessors");
     if (binary.op != TokenKind::assign && is_string_element(binary.left.get(), model) && !left.type.is_const)
@@ -1928,9 +1929,9 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
         share_constructed_object(member.object.get(), object.type, model);
         // A const object (this in a const method too) reads a property only through a const get
         // accessor, and writes it through no set accessor that is not const.
-        const bool read_only_setter = setter && const_object && !setter->is_const && !setter->is_api && getter;
-        if (read_only_setter) setter = nullptr;
+        const bool read_only_setter = setter && const_object && !setter->is_const && !setter->is_api;
         ExprResult result = typed(getter ? getter->return_type : setter->parameters[0].type);
+        if (read_only_setter) setter = nullptr;
         result.read_only_getter = getter && const_object && !getter->is_const && !getter->is_api;
         result.read_only_setter = read_only_setter;
         result.kind = symbol_property;
