@@ -3173,6 +3173,70 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "void main() {\n    int x = 1;\n    switch (x) {\n        case 0: break;\n        default: break;\n"
          "        case 1: break;\n    }\n}\n",
          "5 (9)", "The default case must be the last one"},
+        // An opAssign that writes its parameter takes only a variable, through a handle and in a method too.
+        {"assignment_output_parameter_given_constant",
+         "class P {\n    int v = 1;\n    P() {}\n    P(int x) { v = x; }\n    P& opAssign(int &out x) { x = 2; return "
+         "this; }\n}\nvoid main() {\n    P p;\n    p = 6;\n}\n",
+         "9 (9)", "Output argument expression is not assignable"},
+        {"assignment_output_parameter_given_const_variable",
+         "class P {\n    P& opAssign(string &out s) { s = \"w\"; return this; }\n}\nvoid main() {\n    const string c "
+         "= \"a\";\n    P p;\n    P@ h = p;\n    h = c;\n}\n",
+         "8 (9)", "Output argument expression is not assignable"},
+        {"assignment_output_parameter_given_call_in_method",
+         "int one() { return 1; }\nclass P {\n    P& opAssign(int &out x) { x = 2; return this; }\n    void reset() { "
+         "this = one(); }\n}\nvoid main() {}\n",
+         "4 (27)", "Output argument expression is not assignable"},
+        // A ref has no value assignment: only a handle assignment sets it, never to null.
+        {"ref_assigned_array_handle",
+         "void main() {\n    int[] numbers = {1, 2};\n    array<int>@ back = numbers;\n    ref@ r;\n    r = back;\n}\n",
+         "5 (7)", "No appropriate opAssign method found in 'ref' for value assignment"},
+        {"ref_field_assigned_object",
+         "class C {}\nclass H { ref@ r; }\nvoid main() {\n    C c;\n    H h;\n    h.r = c;\n}\n", "6 (9)",
+         "No appropriate opAssign method found in 'ref' for value assignment"},
+        {"ref_assigned_null", "void main() {\n    ref@[] refs(1);\n    refs[0] = null;\n}\n", "3 (15)",
+         "Can't implicitly convert from '<null handle>' to 'ref&'."},
+        // An &out number writes no enum variable back; one that is no local is shown as a reference.
+        {"global_enum_for_number_output",
+         "enum E { a, b }\nE chosen = b;\nvoid put(int &out x) { x = 0; }\nvoid main() {\n    put(chosen);\n}\n",
+         "5 (9)", "Can't implicitly convert from 'int' to 'E&'."},
+        // In a const method its object's properties are read and written through const accessors only.
+        {"property_of_this_read_in_const_method",
+         "int twice(int v) { return v * 2; }\nclass P {\n    int k = 4;\n    int get_p() property { return k; }\n    "
+         "int use() const { return twice(p); }\n}\nvoid main() {}\n",
+         "5 (36)", "Non-const method call on read-only object reference"},
+        {"property_of_this_set_in_const_method",
+         "class P {\n    int k = 4;\n    int get_p() const property { return k; }\n    void set_p(int v) property { k "
+         "= v; }\n    void use() const { this.p = 3; }\n}\nvoid main() {}\n",
+         "5 (31)", "Non-const method call on read-only object reference"},
+        {"property_of_this_assigned_from_in_const_method",
+         "class P {\n    int k = 4;\n    int get_p() property { return k; }\n    void set_p(int v) property { k = v; "
+         "}\n    int use() const {\n        int x;\n        x = p;\n        return x;\n    }\n}\nvoid main() {}\n",
+         "7 (13)", "Non-const method call on read-only object reference"},
+        // A set accessor that is not const writes no read-only object's property, without a get accessor too.
+        {"set_only_property_of_const_object_assigned",
+         "class Stored {\n    int n;\n    void set_n(int v) property { n = v; }\n}\nvoid main() {\n    const Stored "
+         "stored;\n    stored.n = 1;\n}\n",
+         "7 (14)", "Non-const method call on read-only object reference"},
+        {"set_only_property_assigned_in_const_method",
+         "class Stored {\n    int k;\n    void set_n(int v) property { k = v; }\n    void use() const { n = 2; "
+         "}\n}\nvoid main() {}\n",
+         "4 (26)", "Non-const method call on read-only object reference"},
+        {"set_only_property_of_const_handle_as_output",
+         "class Stored {\n    int k;\n    void set_n(int v) property { k = v; }\n}\nvoid fill(int &out x) { x = 1; "
+         "}\nvoid main() {\n    Stored s;\n    const Stored@ h = s;\n    fill(h.n);\n}\n",
+         "9 (11)", "Non-const method call on read-only object reference"},
+        // A class's method has a body: decorator words without one make no member, "const" or nothing
+        // after the parameters a variable; a global function with such words and no body has no definition.
+        {"accessor_without_body_in_class", "class P {\n    int get_v() property;\n}\nvoid main() {}\n", "2 (5)",
+         "Expected method or property"},
+        {"method_decorated_without_body", "class P {\n    void run() final;\n}\nvoid main() {}\n", "2 (5)",
+         "Expected method or property"},
+        {"const_method_without_body", "class P {\n    int get_v() const property;\n}\nvoid main() {}\n", "2 (17)",
+         "Expected ',' or ';'"},
+        {"method_without_body_is_a_variable", "class P {\n    int f(int x);\n}\nvoid main() {}\n", "2 (15)",
+         "Expected '('"},
+        {"global_accessor_without_body", "int get_v() property;\nvoid main() {}\n", "1 (1)",
+         "Missing definition of 'get_v'"},
     };
     for (const Invalid& c : cases) {
         SCOPED_TRACE(c.name);

@@ -102,17 +102,25 @@ TEST_F(ClassShapes, AssignmentOperatorsDependOnTheCopyFlags) {
     struct Case {
         bool mutable_copy, const_copy, implicit;
         std::vector<std::string> present, absent;
+        int32_t reference = 0; // of the opAssign's parameter
     };
     const std::string forward = "    decltype(auto) operator=(N& other) { return opAssign(other); }\n";
     const std::string forward_const = "    decltype(auto) operator=(const N& other) { return opAssign(other); }\n";
     const std::string deleted = "    N& operator=(const N& other) = delete;\n";
     const std::string generic = "    template <typename ZoqOther> decltype(auto) operator=(const ZoqOther& other) { "
                                 "return opAssign(other); }\n    using zoq_script_assignment = void;\n";
+    const std::string forwarded =
+        "    template <typename ZoqOther> requires (!std::is_same_v<std::remove_cvref_t<ZoqOther>, "
+        "N>) decltype(auto) operator=(ZoqOther&& other) { return "
+        "opAssign(std::forward<ZoqOther>(other)); }\n    using zoq_script_assignment = void;\n";
     const Case cases[] = {
         {true, false, false, {forward + deleted, generic}, {forward_const}},
         {false, true, false, {forward + forward_const, generic}, {deleted}},
         {false, false, false, {deleted, generic}, {forward}},
         {true, true, true, {generic}, {forward, deleted}},
+        // An opAssign writing its argument is given the variable itself, the class's own objects aside.
+        {false, false, false, {deleted, forwarded}, {generic}, 2},
+        {false, false, true, {forwarded}, {generic}, 3},
     };
     for (const Case& c : cases) {
         class_ = {};
@@ -120,6 +128,9 @@ TEST_F(ClassShapes, AssignmentOperatorsDependOnTheCopyFlags) {
         IrFunction& assign = method("opAssign", "N&", {{"int32", "value"}});
         assign.assigns_from_mutable = c.mutable_copy;
         assign.assigns_from_const = c.const_copy;
+        IrParameter& parameter = assign.model_parameters.emplace_back();
+        parameter.type.name = "int32";
+        parameter.type.reference = c.reference;
         const std::string written = text();
         for (const std::string& part : c.present) EXPECT_NE(written.find(part), std::string::npos) << part;
         for (const std::string& part : c.absent) EXPECT_EQ(written.find(part), std::string::npos) << part;

@@ -38,6 +38,13 @@ constexpr const char* forwarded = "std::forward<ZoqOther>(other)";
 // An ordering with the object on the right, and the one the object's own comparison answers.
 const OperatorPair mirrored_ordering[] = {{"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
 
+// An opAssign whose parameter is &out or a non-const &inout.
+bool writes_its_argument(const IrFunction& method) {
+    if (method.name != "opAssign" || method.model_parameters.size() != 1) return false;
+    const IRTypeRef& type = method.model_parameters[0].type;
+    return type.reference == 2 || (type.reference == 3 && !type.is_const);
+}
+
 std::vector<const IrFunction*> methods(const ClassDeclaration& declaration) {
     std::vector<const IrFunction*> out;
     for (const ClassMember& member : declaration.members)
@@ -58,6 +65,7 @@ public:
             if (method->parameters.empty()) nullary_.insert(method->name);
             assigns_from_mutable_ = assigns_from_mutable_ || method->assigns_from_mutable;
             assigns_from_const_ = assigns_from_const_ || method->assigns_from_const;
+            assigns_to_argument_ = assigns_to_argument_ || writes_its_argument(*method);
         }
         implicit_copy_assignment_ = declaration.implicit_copy_assignment;
     }
@@ -161,8 +169,14 @@ private:
                 text_ += deleted;
             }
         }
-        text_ += "    template <typename ZoqOther> decltype(auto) operator=(const ZoqOther& other) { return "
-                 "opAssign(other); }\n    using zoq_script_assignment = void;\n";
+        // An opAssign that writes its argument takes the variable itself, or the slot of one of another type.
+        text_ += assigns_to_argument_
+                     ? "    template <typename ZoqOther> requires (!std::is_same_v<std::remove_cvref_t<ZoqOther>, " +
+                           name_ + ">) decltype(auto) operator=(ZoqOther&& other) { return opAssign(" + forwarded +
+                           "); }\n"
+                     : std::string("    template <typename ZoqOther> decltype(auto) operator=(const ZoqOther& other) "
+                                   "{ return opAssign(other); }\n");
+        text_ += "    using zoq_script_assignment = void;\n";
     }
 
     // Of the methods without parameters, which the operators call.
@@ -184,6 +198,7 @@ private:
     std::set<std::string> names_, nullary_;
     bool assigns_from_mutable_ = false;
     bool assigns_from_const_ = false;
+    bool assigns_to_argument_ = false;
     bool implicit_copy_assignment_ = false;
     std::string text_;
 };

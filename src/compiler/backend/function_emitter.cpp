@@ -33,8 +33,10 @@ std::string default_text(const LoweredParameter& parameter, GenerationContext& c
     if (!parameter.cpp_type.ends_with("&") || parameter.cpp_type.starts_with("const")) return " = " + value;
     std::string base = parameter.cpp_type;
     while (!base.empty() && (base.back() == '&' || base.back() == ' ')) base.pop_back();
-    // An output reference is written, never read: its default is a place of its own.
-    if (value.empty() || value == "{}" || parameter.declared_type.ends_with("&out"))
+    // An output reference is written, never read: a variable given as its default is written, a
+    // read-only one (which no call may leave it to) gives way to a place of its own.
+    if (value.empty() || value == "{}" ||
+        (parameter.declared_type.ends_with("&out") && parameter.default_value.type.is_const))
         return " = zoq_default_ref<" + base + ">()";
     return " = ::zoq_as_place<" + base + ">(" + value + ")";
 }

@@ -265,7 +265,10 @@ std::unique_ptr<Stmt> Parser::parse_typed_declaration(bool is_shared) {
                                     peek_kind(1) == K::right_paren && peek_kind(2) == K::semicolon;
     // Only a function is shared among the declarations of a type and a name.
     if (is_shared && !check_token(K::left_paren)) report_parse_error(cursor, "Expected '('", true);
-    if (!empty_construction && match_token(K::left_paren))
+    // A class's method has a body: any other "T name(...)" there declares variables given
+    // constructor arguments.
+    const bool method = !in_class || !check_token(K::left_paren) || signature_end(cursor) == SignatureEnd::body;
+    if (!empty_construction && method && match_token(K::left_paren))
         is_function = tokens[start].kind == K::kw_void || check_token(K::right_paren) || is_declaration_ahead() ||
                       is_parameter_type_ahead();
     cursor = start;
@@ -396,6 +399,29 @@ bool Parser::parse_class_member(ClassDeclStmt& node, const std::string& class_na
     return true;
 }
 
+namespace {
+
+bool is_decorator_word(const Token& token) {
+    return token.kind == K::identifier &&
+           (token.text == "property" || token.text == "final" || token.text == "override" || token.text == "explicit");
+}
+
+} // namespace
+
+Parser::SignatureEnd Parser::signature_end(uint64_t open) const {
+    int32_t depth = 0;
+    uint64_t close = open;
+    for (; close < last_index(); ++close) {
+        if (tokens[close].kind == K::left_paren) ++depth;
+        if (tokens[close].kind == K::right_paren && --depth == 0) break;
+    }
+    if (close >= last_index()) return SignatureEnd::body;
+    uint64_t at = close + 1;
+    while (at < last_index() && (tokens[at].kind == K::kw_const || is_decorator_word(tokens[at]))) ++at;
+    if (tokens[at].kind == K::left_brace) return SignatureEnd::body;
+    return is_decorator_word(tokens[close + 1]) ? SignatureEnd::decorated : SignatureEnd::plain;
+}
+
 // Whether a type and a member name follow; reports the error when not.
 bool Parser::member_follows(bool is_interface) {
     uint64_t start = cursor;
@@ -415,6 +441,10 @@ bool Parser::member_follows(bool is_interface) {
         follows = is_interface ? next == K::left_paren || next == K::left_brace
                                : next == K::assign || next == K::left_paren || next == K::left_brace ||
                                      next == K::comma || next == K::semicolon;
+        // A method's decorator words come only before its body: without one they make no member.
+        if (!is_interface && !method_prototypes && next == K::left_paren &&
+            signature_end(cursor) == SignatureEnd::decorated)
+            follows = false;
     }
     restore_state(saved);
     if (follows) return true;

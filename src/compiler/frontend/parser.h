@@ -132,6 +132,10 @@ private:
     bool is_any_type_ahead();
     bool stopped_at_any_type() const;
     bool is_parameter_type_ahead();
+    // What follows the parameter list opening at `open`: a body (after "const" and decorator words),
+    // decorator words without one, or anything else.
+    enum class SignatureEnd { body, decorated, plain };
+    SignatureEnd signature_end(uint64_t open) const;
     void record_array_use(const Token& at, const std::string& template_name, const std::string& element);
 
     // Errors and function bodies (parse_errors.cpp)

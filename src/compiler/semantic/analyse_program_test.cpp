@@ -170,7 +170,7 @@ TEST(AnalyseProgram, NamedArgumentsThatNoParameterTakes) {
 // Plugin interfaces: each header analysed alone, then merged in order.
 PluginInterface plugin(const std::string& name, const std::string& header,
                        const std::map<std::string, std::string>& aliases = {}) {
-    StatementList program = parse_script(header);
+    StatementList program = parse_script(header, true);
     AnalysisContext context(name + ".zoq");
     CompilationModel model = analyse_plugin_interfaces(context, program);
     EXPECT_TRUE(model.diagnostics.empty()) << name;
@@ -231,6 +231,8 @@ TEST(PluginInterface, RefusesAliasesThatAreNoCppNames) {
 TEST(AnalyseProgram, CorpusAndNativeUiLibraryGiveNoDiagnostic) {
     WarningLevel warnings(1);
     const std::map<std::string, std::vector<std::string>> intended{
+        // An &out real default written back into a uint16 global.
+        {"default_argument_forms.zoq", {"37:35: Float value truncated in implicit conversion to integer"}},
         {"scope_shadowing.zoq",
          {"6:13: Variable 'value' hides another variable of same name in outer scope [Compiling void main()]"}},
         {"integers_mixed_sign.zoq",

@@ -73,6 +73,11 @@ void declare_free_function(AnalysisContext& context, const FuncDeclStmt& node, c
     if (node.is_const) report_error(model, node_file(context, node), node.line, node.column, "Expected ',' or ';'");
     check_property_signature(context, node, record, model);
     check_parameter_list(context, node, record, model);
+    // Only an import goes without a body: the words that follow a parameter list come before one.
+    if (!node.body && !node.is_import && !node.in_property_block &&
+        (node.is_property || node.is_final || node.is_override))
+        report_error(model, node_file(context, node), node.return_type_position.line, node.return_type_position.column,
+                     "Missing definition of '" + node.name + "'");
     if (scope.empty() && node.name == "main" && node.body && check_main(context, record, model)) model.has_main = true;
     mangle_function_name(record);
     const PositionList& same_globals = globals_named(model, record.name);

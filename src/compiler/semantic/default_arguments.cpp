@@ -80,6 +80,7 @@ bool compile_default(AnalysisContext& context, Parameter& parameter, const Seman
     settle_enum_value_to_type(value, type, model);
     record_discarded_out_argument(value, type, scope, model);
     const ExprResult* result = model.expression_results.find(value);
+    if (result) pass_written_argument(value, *result, type, context_file(context), scope, model);
     // A list's elements convert to the element type one by one.
     if (result && result->is_list) check_implicit_conversion(context, value, *result, type, model);
     // A value that converts to no value of the parameter's type (a number, or an object converting to

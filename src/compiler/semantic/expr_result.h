@@ -33,6 +33,7 @@ struct ExprResult {
     std::string setter_symbol;     // a property's set accessor
     int32_t setter_reference = 0;  // how the set accessor takes its value (a reference mode)
     bool read_only_setter = false; // a set accessor, not const, that the read-only object cannot call
+    bool read_only_getter = false; // a get accessor, not const, that the read-only object cannot call
     bool is_list = false;          // a brace list whose type depends on its target
     bool bool_value = false;
     bool bool_known = false;

@@ -147,13 +147,16 @@ bool resolve_enum_value_or_type(const std::string& name, const std::string& scop
     });
 }
 
-// The one accessor of a method's class (or its bases) with the given name and parameter count.
+// The accessor of a method's class (or its bases) with the given name and parameter count; of two
+// that differ in constness, the one of the method's.
 const FunctionInfo* member_accessor(const CompilationModel& model, const std::string& scope, const std::string& name,
-                                    size_t parameters) {
+                                    size_t parameters, bool const_method) {
+    const FunctionInfo* found = nullptr;
     for (const FunctionInfo* function : find_functions_by_name(model, scope, name))
-        if (function->is_property_accessor && !function->owner.empty() && function->parameters.size() == parameters)
-            return function;
-    return nullptr;
+        if (function->is_property_accessor && !function->owner.empty() && function->parameters.size() == parameters &&
+            (!found || (found->is_const != const_method && function->is_const == const_method)))
+            found = function;
+    return found;
 }
 
 // A virtual property of the method's own class read or assigned without `this`.
@@ -161,11 +164,16 @@ bool resolve_member_property(const AnalysisContext& context, const std::string& 
                              const CompilationModel& model, ExprResult& result) {
     // A default argument sees no members of the method's class.
     if (model.current_default_argument) return false;
-    const FunctionInfo* getter = member_accessor(model, scope, "get_" + name, 0);
-    const FunctionInfo* setter = member_accessor(model, scope, "set_" + name, 1);
+    const bool const_method = !context.const_method_class.empty();
+    const FunctionInfo* getter = member_accessor(model, scope, "get_" + name, 0, const_method);
+    const FunctionInfo* setter = member_accessor(model, scope, "set_" + name, 1, const_method);
     if ((!getter && !setter) || is_own_accessor(context, getter, setter)) return false;
     result = typed_result(getter ? getter->return_type : setter->parameters[0].type, symbol_property,
                           getter ? "this->" + to_cpp_identifier("get_" + name) : std::string());
+    // In a const method the object is read-only, as a const object's.
+    result.read_only_getter = const_method && getter && !getter->is_const;
+    result.read_only_setter = const_method && setter && !setter->is_const;
+    if (result.read_only_setter) setter = nullptr;
     result.assignable = setter != nullptr;
     if (setter) result.setter_symbol = "this->" + to_cpp_identifier("set_" + name);
     if (setter) result.setter_reference = setter->parameters.back().type.reference;

@@ -52,13 +52,15 @@ std::string parameter_list(const std::vector<ParameterInfo>& parameters) {
     return out;
 }
 
-// Preprocesses, lexes and parses a file for the analysis `context`; its
-// diagnostics go to `out`.
-StatementList parse_file(const std::filesystem::path& path, std::string& out, bool& failed, AnalysisContext& context) {
+// Preprocesses, lexes and parses a file for the analysis `context` (a plugin interface's methods
+// without bodies); its diagnostics go to `out`.
+StatementList parse_file(const std::filesystem::path& path, std::string& out, bool& failed, AnalysisContext& context,
+                         bool method_prototypes) {
     PreprocessorContext preprocessor({path.parent_path()});
     const PreprocessResult preprocessed = preprocess_script(preprocessor, path, {});
     Lexer lexer(preprocessed.text, path.string(), &preprocessed.line_origins);
     Parser parser(lexer.tokenize(), &preprocessed.text);
+    if (method_prototypes) parser.declare_method_prototypes();
     StatementList program = parser.parse_program();
     context.array_type_uses = parser.array_type_uses();
     for (const auto* list : {&preprocessed.diagnostics, &lexer.errors(), &parser.errors()})
@@ -136,7 +138,7 @@ std::string dump_script_declarations(const std::filesystem::path& script,
     for (const std::filesystem::path& header : plugin_headers) {
         std::string header_out;
         AnalysisContext context(header.string());
-        StatementList program = parse_file(header, header_out, failed, context);
+        StatementList program = parse_file(header, header_out, failed, context, true);
         CompilationModel model = analyse_plugin_interfaces(context, program);
         for (const Diagnostic& diagnostic : model.diagnostics) header_out += diagnostic_line("plugin", diagnostic);
         out += header_out;
@@ -147,7 +149,7 @@ std::string dump_script_declarations(const std::filesystem::path& script,
         plugins.push_back(take_plugin_interface(std::move(model)));
     }
     AnalysisContext context(script.string());
-    StatementList program = parse_file(script, out, failed, context);
+    StatementList program = parse_file(script, out, failed, context, false);
     const CompilationModel model = merge_plugin_interface(context, program, plugins);
     if (had_errors) *had_errors = failed || has_errors(model);
     return out + dump_declarations(model);

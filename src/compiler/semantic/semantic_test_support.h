@@ -15,9 +15,11 @@
 
 namespace ZOQ::Compiler {
 
-inline StatementList parse_script(const std::string& text) {
+// A plugin interface's text declares its methods without bodies.
+inline StatementList parse_script(const std::string& text, bool method_prototypes = false) {
     Lexer lexer(text, "test.zoq");
     Parser parser(lexer.tokenize(), &text);
+    if (method_prototypes) parser.declare_method_prototypes();
     StatementList program = parser.parse_program();
     for (const Diagnostic& error : parser.errors()) ADD_FAILURE() << "parse error: " << error.message;
     return program;

@@ -582,6 +582,20 @@ void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const Ex
     }
 }
 
+bool pass_written_assignment_operand(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                     const std::string& scope, const CompilationModel& model) {
+    if (binary.op != TokenKind::assign || left.kind == symbol_property || is_handle_expression(binary.left.get()) ||
+        !script_object(left, scope, model))
+        return false;
+    const FunctionInfo* method = operator_method(left, right, scope, "opAssign", model);
+    if (!method) return false;
+    const SemanticType& parameter = method->parameters[0].type;
+    if (parameter.reference != reference_out && (parameter.reference != reference_inout || parameter.is_const))
+        return false;
+    pass_operand(*binary.right, right, object_class(right, scope, model), false, *method, model);
+    return true;
+}
+
 bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                            const std::string& scope, const CompilationModel& model) {
     const OperatorFacts* facts = operator_facts(binary.op);

@@ -130,6 +130,10 @@ bool lacks_converted_operator_method(const BinaryExpr& binary, const ExprResult&
 // operators, a script handle is dereferenced and a handle parameter takes a constructed object.
 void pass_compound_operands(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
                             const std::string& scope, const CompilationModel& model);
+// "=" to a script object whose chosen opAssign writes its parameter (&out, or a non-const &inout):
+// the value is passed as to any operator method taking it so. False for any other assignment.
+bool pass_written_assignment_operand(BinaryExpr& binary, const ExprResult& left, const ExprResult& right,
+                                     const std::string& scope, const CompilationModel& model);
 // A compound assignment to an array, or to a script object without an operator method of its name
 // that may take the other operand (a script object of another class must convert to its parameter).
 bool lacks_compound_method(const BinaryExpr& binary, const ExprResult& left, const ExprResult& right,

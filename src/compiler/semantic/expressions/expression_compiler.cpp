@@ -50,11 +50,18 @@ ExprResult compile_number(const AnalysisContext& context, NumberExpr& number, Co
 }
 
 // A property with a set accessor only is written, never read: reported where it is read, unless an
-// output parameter turns out to take it.
+// output parameter turns out to take it. A read-only object's property is not read through a get
+// accessor that is not const.
 void check_readable_property(AnalysisContext& context, const Expr& node, const ExprResult& result, SourcePosition at,
                              bool assign_target, CompilationModel& model) {
-    if (assign_target || result.kind != symbol_property || !result.symbol.empty() || result.setter_symbol.empty())
+    if (assign_target || result.kind != symbol_property) return;
+    if (result.read_only_getter) {
+        context.unread_properties[&node] = model.diagnostics.size();
+        report_error(model, context_file(context), node.line, node.column,
+                     "Non-const method call on read-only object reference");
         return;
+    }
+    if (!result.symbol.empty() || (result.setter_symbol.empty() && !result.read_only_setter)) return;
     context.unread_properties[&node] = model.diagnostics.size();
     report_error(model, context_file(context), at.line, at.column, "The property has no get accessor");
 }

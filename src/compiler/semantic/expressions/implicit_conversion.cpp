@@ -602,8 +602,10 @@ void pass_written_argument(Expr* argument, const ExprResult& value, const Semant
     const SourcePosition at = expression_start_position(argument);
     const std::string file = argument->file.empty() ? fallback_file : argument->file.str();
     if (base_class || is_enum_type(variable, model)) {
-        // An object is written back through its reference, a handle into the handle.
-        const bool object = !written.is_handle && !number;
+        // An object, or an enum that is no local variable, is written back through its reference, a
+        // handle into the handle.
+        const bool local = value.kind == symbol_local || value.kind == symbol_parameter;
+        const bool object = !written.is_handle && (!number || (is_enum_type(variable, model) && !local));
         SemanticType shown = variable;
         shown.is_handle = written.is_handle;
         report_error(model, file, at.line, at.column,

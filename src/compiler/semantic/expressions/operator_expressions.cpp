@@ -53,6 +53,14 @@ void error_at(const AnalysisContext& context, CompilationModel& model, const AST
         report_at_statement(context, model, std::move(message));
 }
 
+// "p++" or "++p" of a property: no step through accessors, nor a read of it beside that.
+void report_combined_property_step(AnalysisContext& context, const ASTNode& step, const Expr& property,
+                                   CompilationModel& model) {
+    withdraw_unread_property(context, model, &property);
+    error_at(context, model, step,
+             "Invalid reference. Property accessors cannot be used in combined read/write operations");
+}
+
 bool is_plain(const SemanticType& type) { return !type.is_handle && !type.is_array; }
 
 bool is_arithmetic_assignment(TokenKind op) {
@@ -439,15 +447,18 @@ bool chooses_function(const Expr* operand, const CompilationModel& model) {
     return false;
 }
 
-// A ref handle takes no number, string or engine value: "@r = 5" has no handle to take, "r = 5" no
-// value assignment.
-void report_unheld_by_ref(const AnalysisContext& context, const BinaryExpr& binary, CompilationModel& model) {
-    if (!is_handle_expression(binary.left.get())) {
-        error_at(context, model, binary, "No appropriate opAssign method found in 'ref' for value assignment");
-        return;
-    }
+// A ref handle takes no number, string or engine value: "@r = 5" has no handle to take. A ref has no
+// value assignment at all: "r = v" is refused, and null is no value of it.
+void report_unheld_by_ref(const AnalysisContext& context, const BinaryExpr& binary, const ExprResult& right,
+                          CompilationModel& model) {
     const SourcePosition at = expression_start_position(binary.right.get());
-    report_error(model, context_file(context), at.line, at.column, "Object handle is not supported for this type");
+    if (is_handle_expression(binary.left.get()))
+        report_error(model, context_file(context), at.line, at.column, "Object handle is not supported for this type");
+    else if (is_null_value(binary.right.get(), right))
+        report_error(model, context_file(context), at.line, at.column,
+                     "Can't implicitly convert from '<null handle>' to 'ref&'.");
+    else
+        error_at(context, model, binary, "No appropriate opAssign method found in 'ref' for value assignment");
 }
 
 // A class whose copy assignments all take a non-const reference.
@@ -497,8 +508,9 @@ void check_value_assignment(const AnalysisContext& context, BinaryExpr& binary, 
                             const ExprResult& right, const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, left.type.name, scope);
     if (left.type.is_handle) {
-        if (left.type.name == "ref" && !left.type.is_array && ref_cannot_hold(right, model)) {
-            report_unheld_by_ref(context, binary, model);
+        if (left.type.name == "ref" && !left.type.is_array &&
+            (!is_handle_expression(binary.left.get()) || ref_cannot_hold(right, model))) {
+            report_unheld_by_ref(context, binary, right, model);
             return;
         }
         const ClassInfo* value = right.has_type ? lookup_scoped_name(model, right.type.name, scope) : nullptr;
@@ -620,12 +632,19 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
         error_at(context, model, binary,
                  left.read_only_setter ? "Non-const method call on read-only object reference"
                                        : "The property has no set accessor");
+    // A compound assignment reads its property at its operator, not where the target is named: a get
+    // accessor missing, or one the read-only object cannot call, is reported there.
+    if (binary.op != TokenKind::assign && left.kind == symbol_property) {
+        withdraw_unread_property(context, model, binary.left.get());
+        if (left.read_only_getter && !left.read_only_setter)
+            error_at(context, model, binary, "Non-const method call on read-only object reference");
+    }
     if (assigns_handle_of_value_property(binary, left, model))
         error_at(context, model, binary, "It is not allowed to perform a handle assignment on a non-handle property");
     else if (left.kind == symbol_property)
         check_setter_value(context, binary, left, right, model);
     if (left.kind == symbol_property && binary.op != TokenKind::assign &&
-        (left.symbol.empty() || left.setter_symbol.empty()))
+        (left.symbol.empty() || (left.setter_symbol.empty() && !left.read_only_setter)))
         error_at(context, model, binary,
                  "Compound assignments with property accessors require both get and set accessors");
     if (binary.op != TokenKind::assign && is_string_element(binary.left.get(), model) && !left.type.is_const)
@@ -663,7 +682,9 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
                          (number ? "'." : "&'."));
     }
     if (left.has_type && right.has_type && left.kind != symbol_property) {
-        if (binary.op == TokenKind::assign) {
+        if (pass_written_assignment_operand(binary, left, right, scope, model)) {
+            report_unpassable_operand(context, binary, left, right, scope, model);
+        } else if (binary.op == TokenKind::assign) {
             // A handle assignment shows the handle type itself, not a reference to it; without its
             // '@', an assignment to a handle of an object assigns the object's value (null still
             // clears the handle).
@@ -1441,9 +1462,7 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
     }
     case TokenKind::plus_plus:
     case TokenKind::minus_minus:
-        if (operand.kind == symbol_property)
-            error_at(context, model, unary,
-                     "Invalid reference. Property accessors cannot be used in combined read/write operations");
+        if (operand.kind == symbol_property) report_combined_property_step(context, unary, *unary.operand, model);
         check_incremented_operand(context, unary, unary.operand.get(), operand, model);
         // A string element steps its byte, which the string takes back when the statement ends.
         if (is_string_element(unary.operand.get(), model)) unary.operand->annotate().string_byte_slot = true;
@@ -1484,8 +1503,7 @@ ExprResult compile_postfix(AnalysisContext& context, PostfixExpr& postfix, const
         return ExprResult();
     }
     if (operand.kind == symbol_property)
-        error_at(context, model, postfix,
-                 "Invalid reference. Property accessors cannot be used in combined read/write operations");
+        report_combined_property_step(context, postfix, *postfix.operand, model);
     else if ((is_string_element(postfix.operand.get(), model) && !operand.type.is_const) ||
              (operand.has_type && lacks_const_method(method, postfix.operand.get(), operand, scope, model)))
         error_at(context, model, postfix, std::string("Function '") + method + "() const' not found");
@@ -1927,13 +1945,12 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
     const FunctionInfo* setter = find_accessor("set_", 1);
     if (getter || setter) {
         share_constructed_object(member.object.get(), object.type, model);
-        // A const object reads a property only through a const get accessor, and writes it through
-        // no set accessor that is not const.
-        if (getter && object.type.is_const && !getter->is_const && !getter->is_api)
-            error_at(context, model, member, "Non-const method call on read-only object reference");
-        const bool read_only_setter = setter && object.type.is_const && !setter->is_const && !setter->is_api && getter;
-        if (read_only_setter) setter = nullptr;
+        // A const object (this in a const method too) reads a property only through a const get
+        // accessor, and writes it through no set accessor that is not const.
+        const bool read_only_setter = setter && const_object && !setter->is_const && !setter->is_api;
         ExprResult result = typed(getter ? getter->return_type : setter->parameters[0].type);
+        if (read_only_setter) setter = nullptr;
+        result.read_only_getter = getter && const_object && !getter->is_const && !getter->is_api;
         result.read_only_setter = read_only_setter;
         result.kind = symbol_property;
         result.symbol = getter ? getter->cpp_name : std::string();
