@@ -38,7 +38,7 @@ namespace {
 // little there, and it changes what the optimiser inlines where. Above it, the
 // part holding the script's main bounds the time; more parts take the rest off
 // its thread.
-constexpr size_t smallest_split = 12000;
+constexpr size_t smallest_split = 6000;
 constexpr size_t instructions_per_part = 6000;
 constexpr unsigned most_parts = 8;
 // Parts for large definitions: with the parts of small ones a unit makes at
