@@ -8,8 +8,9 @@ uint64_t unit_count(uint64_t total, uint64_t requested, unsigned hardware_thread
     if (requested != 0) return requested;
     const uint64_t half = hardware_threads >= 18 ? 8 : std::max<uint64_t>(hardware_threads / 2, 1);
     // From twelve threads on the native build parses two units at once
-    // (`compile_thread_count`): units half as large keep its memory.
-    return std::min(total / 0x100000 + 1, hardware_threads >= 12 ? 2 * half : half);
+    // (`compile_thread_count`) beside a third unit's parts: units a third as
+    // large keep its memory.
+    return std::min(total / 0x100000 + 1, hardware_threads >= 12 ? 3 * half : half);
 }
 
 std::vector<std::string> distribute_chunks(const std::vector<std::string>& chunks, uint64_t count,

@@ -14,7 +14,7 @@ inline constexpr uint64_t unit_split_threshold = 0x100000;
 
 // The unit count for `total` bytes of definitions: `requested` when not 0,
 // else one unit per MiB, at most half the hardware threads (8 from 18
-// threads on), twice that from 12 threads on, at least 1.
+// threads on), three times that from 12 threads on, at least 1.
 uint64_t unit_count(uint64_t total, uint64_t requested, unsigned hardware_threads);
 
 // Unit texts of `prefix` and whole chunks: a unit is closed as soon as it

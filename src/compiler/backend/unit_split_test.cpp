@@ -14,9 +14,9 @@ TEST(UnitSplit, CountFollowsTheSizeAndTheHardwareThreads) {
         uint64_t count;
     };
     const Case cases[] = {
-        {3 * mib, 0, 4, 2}, {20 * mib, 0, 40, 16}, {20 * mib, 0, 17, 16}, {20 * mib, 0, 18, 16}, {3 * mib, 0, 1, 1},
+        {3 * mib, 0, 4, 2}, {30 * mib, 0, 40, 24}, {30 * mib, 0, 17, 24}, {30 * mib, 0, 18, 24}, {3 * mib, 0, 1, 1},
         {3 * mib, 0, 0, 1}, {mib - 1, 0, 16, 1},   {mib, 0, 16, 2},       {10, 3, 1, 3},         {0, 5, 8, 5},
-        {5 * mib, 0, 7, 3}, {20 * mib, 0, 15, 14}, {20 * mib, 0, 11, 5},  {20 * mib, 0, 12, 12},
+        {5 * mib, 0, 7, 3}, {30 * mib, 0, 15, 21}, {20 * mib, 0, 11, 5},  {30 * mib, 0, 12, 18}, {20 * mib, 0, 15, 21},
     };
     for (const Case& test : cases)
         EXPECT_EQ(unit_count(test.total, test.requested, test.threads), test.count)
@@ -40,10 +40,10 @@ TEST(UnitSplit, ChunksStayWholeAndUnitsCloseAtTheTarget) {
     EXPECT_EQ(sizes(units, 28), (std::vector<size_t>{24 * 64 * 1024, 24 * 64 * 1024}));
     for (const std::string& unit : units) EXPECT_TRUE(unit.starts_with("#include \"zoq_program.hpp\"\n\nx"));
 
-    // 40 threads and 20 MiB: sixteen units. Eight asked of chunks of 1 MiB,
+    // 40 threads and 30 MiB: twenty-four units. Eight asked of chunks of 1 MiB,
     // against a target of 2.5 MiB, make seven, each closed at a chunk boundary.
-    const std::vector<std::string> small(320, std::string(64 * 1024, 'y'));
-    EXPECT_EQ(distribute_chunks(small, unit_count(20 * mib, 0, 40), "").size(), 16u);
+    const std::vector<std::string> small(480, std::string(64 * 1024, 'y'));
+    EXPECT_EQ(distribute_chunks(small, unit_count(30 * mib, 0, 40), "").size(), 24u);
     const std::vector<std::string> large(20, std::string(mib, 'y'));
     EXPECT_EQ(sizes(distribute_chunks(large, 8, ""), 0),
               (std::vector<size_t>{3 * mib, 3 * mib, 3 * mib, 3 * mib, 3 * mib, 3 * mib, 2 * mib}));

@@ -170,7 +170,8 @@ bool compile_as_patch(const std::shared_ptr<clang::CompilerInvocation>& invocati
     llvm::ErrorOr<std::unique_ptr<llvm::MemoryBuffer>> buffer = files->getBufferForFile(file);
     if (!base || base->configuration != cache.configuration || !buffer) return false;
     const std::string text = (*buffer)->getBuffer().str();
-    const std::optional<std::string> patch_text = unit_patch_text(base->text, text);
+    const std::optional<std::string> patch_text = unit_patch_text(
+        base->text, text, invocation->getCodeGenOpts().getDebugInfo() != llvm::codegenoptions::NoDebugInfo);
     if (!patch_text) return false;
     auto memory = llvm::makeIntrusiveRefCnt<llvm::vfs::InMemoryFileSystem>(true);
     memory->addFile(file, 0, llvm::MemoryBuffer::getMemBuffer(*patch_text, file));

@@ -38,7 +38,9 @@ namespace {
 // little there, and it changes what the optimiser inlines where. Above it, the
 // part holding the script's main bounds the time; more parts take the rest off
 // its thread.
-constexpr size_t smallest_split = 12000;
+constexpr size_t smallest_split = 6000;
+// Unoptimised code is generated fast: its parts pay from twice that size.
+constexpr size_t smallest_code_split = 12000;
 constexpr size_t instructions_per_part = 6000;
 constexpr unsigned most_parts = 8;
 // Parts for large definitions: with the parts of small ones a unit makes at
@@ -834,8 +836,8 @@ size_t module_instruction_count(const llvm::Module& module) {
     return count;
 }
 
-unsigned module_part_count(size_t instructions) {
-    if (instructions < smallest_split) return 1;
+unsigned module_part_count(size_t instructions, bool code_only) {
+    if (instructions < (code_only ? smallest_code_split : smallest_split)) return 1;
     return static_cast<unsigned>(std::clamp<size_t>(instructions / instructions_per_part, 2, most_large_parts));
 }
 

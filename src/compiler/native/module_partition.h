@@ -20,9 +20,10 @@ namespace ZOQ::Compiler {
 // Instructions in the module's function bodies: the measure of its size.
 size_t module_instruction_count(const llvm::Module& module);
 
-// How many parts an optimised module of this size is split into: 1 below the
-// size where splitting pays. Depends on the module only, never on the machine.
-unsigned module_part_count(size_t instructions);
+// How many parts a module of this size is split into, optimised or only
+// generated (`code_only`): 1 below the size where splitting pays. Depends on
+// the module only, never on the machine.
+unsigned module_part_count(size_t instructions, bool code_only = false);
 
 // A module split into parts: what each part keeps of the module, in which
 // what several parts share is made visible across them, and the module once

@@ -894,8 +894,11 @@ TEST(ModulePartition, APartsContextHoldsOnlyTheInitialisersItKeeps) {
 
 TEST(ModulePartition, PartCountFollowsTheModuleSize) {
     EXPECT_EQ(module_part_count(0), 1u);
-    EXPECT_EQ(module_part_count(11999), 1u);
-    EXPECT_EQ(module_part_count(12000), 2u);
+    EXPECT_EQ(module_part_count(5999), 1u);
+    EXPECT_EQ(module_part_count(6000), 2u);
+    EXPECT_EQ(module_part_count(11999), 2u);
+    EXPECT_EQ(module_part_count(11999, true), 1u);
+    EXPECT_EQ(module_part_count(12000, true), 2u);
     EXPECT_EQ(module_part_count(17999), 2u);
     EXPECT_EQ(module_part_count(35000), 5u);
     EXPECT_EQ(module_part_count(10'000'000), 7u);

@@ -427,11 +427,11 @@ void emit_module(clang::CompilerInstance& compiler, llvm::Module& module, llvm::
         if (record) record();
         return;
     }
-    const unsigned parts = module_part_count(module_instruction_count(module));
     // Unoptimised code inlines nothing but what must be: its passes run on
     // the whole module, then its code is generated in parts that define
     // each function once.
     const bool code_only = compiler.getCodeGenOpts().OptimizationLevel == 0;
+    const unsigned parts = module_part_count(module_instruction_count(module), code_only);
     std::string errors;
     if (code_only) {
         if (record) record();

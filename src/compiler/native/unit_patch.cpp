@@ -259,7 +259,7 @@ std::string line_breaks(std::string_view text) {
 
 } // namespace
 
-std::optional<std::string> unit_patch_text(std::string_view old_text, std::string_view new_text) {
+std::optional<std::string> unit_patch_text(std::string_view old_text, std::string_view new_text, bool lines_recorded) {
     const std::optional<std::vector<Item>> old_items = ItemScanner(old_text).items();
     const std::optional<std::vector<Item>> new_items = ItemScanner(new_text).items();
     if (!old_items || !new_items || old_items->size() != new_items->size()) return std::nullopt;
@@ -269,14 +269,15 @@ std::optional<std::string> unit_patch_text(std::string_view old_text, std::strin
         const Item& before = (*old_items)[at];
         const Item& item = (*new_items)[at];
         if (item.definition) definitions += item.text.size();
-        if (before.text == item.text && before.line == item.line) {
+        const bool same = before.text == item.text;
+        const bool moved = same || without_line_directives(before.text) == without_line_directives(item.text);
+        if ((same && before.line == item.line) || (moved && !lines_recorded)) {
             patch += item.definition && item.omissible ? line_breaks(item.text) : std::string(item.text);
             continue;
         }
         // Moved, it is compiled whole in its new lines, unless it holds an
         // inline definition, which could not replace the unit's. Changed, it
         // must be a definition the patch replaces.
-        const bool moved = without_line_directives(before.text) == without_line_directives(item.text);
         if (moved ? item.inline_definition
                   : !before.definition || !item.definition || !before.patchable || !item.patchable || !item.omissible ||
                         before.heads != item.heads)

@@ -37,8 +37,12 @@ struct UnitRecord {
 // level a template, an inline definition, a declaration or a preprocessor
 // line other than a line directive. Such a definition, or one of internal
 // linkage, is kept whole while unchanged, but for inline functions that are
-// always emitted, which the unit then defines.
-std::optional<std::string> unit_patch_text(std::string_view old_text, std::string_view new_text);
+// always emitted, which the unit then defines. A definition that moved (the
+// same text in other lines) is compiled whole in its new lines when the
+// compile records lines (`lines_recorded`: debug information); otherwise its
+// code is the module's already, and it is taken as unchanged.
+std::optional<std::string> unit_patch_text(std::string_view old_text, std::string_view new_text,
+                                           bool lines_recorded = true);
 
 // Gives `unit` (the module of the old text) the definitions of `patch` (the
 // module of the patch text): each strong function the patch defines takes

@@ -109,7 +109,9 @@ TEST(UnitPatchText, KeepsTheDefinitionsItCannotLeaveOutWhole) {
 }
 
 // An edit that adds lines moves the definitions after it: they are compiled
-// again in their new lines, those before it are not.
+// again in their new lines, those before it are not. Where the compile
+// records no lines, what moved (its line directive too) is the unit's as it
+// was, an inline definition included.
 TEST(UnitPatchText, DefinitionsThatMovedAreCompiledInTheirNewLines) {
     std::string old_text, new_text;
     for (int f = 0; f < 8; ++f) {
@@ -117,8 +119,23 @@ TEST(UnitPatchText, DefinitionsThatMovedAreCompiledInTheirNewLines) {
         old_text += head + "{ return 1; }\n";
         new_text += head + (f == 6 ? "{\n    return 2;\n}\n" : "{ return 1; }\n");
     }
-    EXPECT_EQ(unit_patch_text(old_text, new_text),
-              "\n\n\n\n\n\nint f6() {\n    return 2;\n}\nint f7() { return 1; }\n");
+    const std::string edited = "\n\n\n\n\n\nint f6() {\n    return 2;\n}\n";
+    const struct {
+        const char* after; // the last definition, moved by the edit
+        std::optional<std::string> recorded, unrecorded;
+    } cases[] = {
+        {"int f7() { return 1; }\n", edited + "int f7() { return 1; }\n", edited + "\n"},
+        {"#line 9 \"unit.cpp\"\nint f7() { return 1; }\n", edited + "#line 10 \"unit.cpp\"\nint f7() { return 1; }\n",
+         edited + "\n\n"},
+        {"inline int f7() { return 1; }\n", std::nullopt, edited + "inline int f7() { return 1; }\n"},
+    };
+    for (const auto& c : cases) {
+        std::string before = old_text.substr(0, old_text.find("int f7")) + c.after;
+        std::string after = new_text.substr(0, new_text.find("int f7")) + c.after;
+        if (const size_t line = after.find("#line 9"); line != std::string::npos) after.replace(line, 7, "#line 10");
+        EXPECT_EQ(unit_patch_text(before, after), c.recorded) << c.after;
+        EXPECT_EQ(unit_patch_text(before, after, false), c.unrecorded) << c.after;
+    }
 }
 
 // A record's bitcode goes to a file of its own in blocks of a megabyte, as
