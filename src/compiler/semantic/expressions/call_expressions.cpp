@@ -1070,11 +1070,10 @@ void complete_intrinsic(CallSite& site, const ExprResult& result) {
         call.resolution.write().call_cpp_name = "::zoq_unordered_sort{\"" + unqualified_name(funcdef->name) + "\"}";
     if (funcdef && member && member->member == "find")
         call.resolution.write().call_cpp_name = "::zoq_uncomparable_find{\"" + unqualified_name(funcdef->name) + "\"}";
-    if (result.symbol == "zoq_intrinsic_array_insert_last" && a.size() == 1)
-        adopt_constructed_value(call.arguments[0].get());
-    if (result.symbol == "zoq_intrinsic_array_insert_at" && a.size() == 2)
-        adopt_constructed_value(call.arguments[1].get());
-    if (result.symbol == "zoq_intrinsic_array_find" && !a.empty()) adopt_constructed_value(call.arguments.back().get());
+    const std::string kinds = array_argument_kinds(result.symbol, a.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] == 'e')
+            pass_into_handle_parameter(call.arguments[i].get(), element_type(site.object->type), site.model);
 }
 
 // A call that returns nothing, given to a method of the engine's other objects, whose parameters the
@@ -1392,9 +1391,9 @@ ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef) {
     for (const ParameterInfo& parameter : funcdef.parameters) parameters.push_back(parameter.type);
     if (!choice.function || !site.call.argument_names.empty()) return typed(signature.return_type);
     convert_to_declared_parameters(site, parameters);
-    // An object constructed for a handle parameter is held by the handle, as in a function's call.
+    // An object constructed or returned for a handle parameter is held by the handle, as in a function's call.
     for (size_t i = 0; i < parameters.size() && i < site.call.arguments.size(); ++i) {
-        if (parameters[i].is_handle) adopt_constructed_value(site.call.arguments[i].get());
+        pass_into_handle_parameter(site.call.arguments[i].get(), parameters[i], site.model);
         check_out_constructible(parameters[i], site.call.arguments[i].get(), context_file(site.context), site.scope,
                                 site.model);
     }
