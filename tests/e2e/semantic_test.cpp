@@ -3029,6 +3029,19 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "No conversion from 'E[]&' to 'int' available."},
         {"array_added_to_enum", "enum E { a }\nvoid main() { E[] v; int x = v + a; }\n", "2 (32)",
          "No conversion from 'E[]&' to math type available."},
+        // No array factory takes an array: only a const one is copied, by its conversion.
+        {"array_constructed_from_handle", "void main() {\n    int[]@ h = {1};\n    int[] b = int[](h);\n}\n", "3 (15)",
+         "No matching signatures to 'int[](int[]@&)'"},
+        {"array_constructed_from_array", "void main() { int[] a; println(int[](a).length()); }\n", "1 (32)",
+         "No matching signatures to 'int[](int[]&)'"},
+        {"array_declared_from_const_handle", "void main() { const int[]@ h = {1}; int[] b(h); }\n", "1 (44)",
+         "No matching signatures to 'int[](const int[]@&)'"},
+        // An object field or array element is shown without a reference.
+        {"object_field_given_for_number",
+         "class P {}\nclass H { P p; }\nvoid f(int x) {}\nvoid main() { H h; f(h.p); }\n", "4 (20)",
+         "No matching signatures to 'f(P)'"},
+        {"object_element_converted_to_number", "class P {}\nvoid main() { P[] ps(1); int x = ps[0]; }\n", "2 (34)",
+         "Can't implicitly convert from 'P' to 'int'."},
         // A bool is no number that an opCmp taking a number by reference compares.
         {"bool_compared_through_output_opcmp",
          "class W { int opCmp(int &out o) const { o = 5; return 0; } }\nvoid main() { W w; bool t = true; bool b = w > "

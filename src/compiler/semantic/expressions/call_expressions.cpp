@@ -98,8 +98,19 @@ bool converts(const ExprResult& value, const SemanticType& target, const Compila
     return conversion_cost(value, target, model) >= 0;
 }
 
+// "T[](a)" of a const array (or a handle of one) of the type is a copy, the conversion that takes
+// its const away; no factory takes an array that is not const.
+bool copies_const_array(const SemanticType& type, const std::vector<ExprResult>& arguments,
+                        const CompilationModel& model) {
+    if (arguments.size() != 1 || !arguments[0].has_type || !arguments[0].type.is_array || !arguments[0].type.is_const)
+        return false;
+    SemanticType value = type;
+    value.is_const = false;
+    return conversion_cost(arguments[0], value, model) >= 0;
+}
+
 // An array type with its arguments: (), (length), (length, value),
-// (array) or a brace list of elements.
+// a const array to copy or a brace list of elements.
 ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
     CallExpr& call = site.call;
     call.constructor_call = true;
@@ -131,6 +142,9 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
             const ExprResult* value = site.model.expression_results.find(item.get());
             accepted = accepted && (!value || converts(*value, element, site.model));
         }
+    } else if (copies_const_array(type, a, site.model)) {
+        accepted = true;
+        if (a[0].type.is_handle) call.arguments[0]->annotate().implicit_cast_to_value = true;
     } else {
         accepted = template_constructor_takes(type, a, site.model);
     }

@@ -59,7 +59,9 @@ TEST(CallSnippets, FailureMessages) {
     const Snippet cases[] = {
         {"void f() { int[] a = int[](1, 2, 3); }",
          {"1:22: No matching signatures to 'int[](const int, const int, const int)'"}},
-        {"void f() { int[] a = int[](3, 0); int[] b = int[](a); }", {}},
+        // Only a const array is copied, by the conversion that takes its const away.
+        {"void f() { int[] a = int[](3, 0); int[] b = int[](a); }",
+         {"1:45: No matching signatures to 'int[](int[]&)'"}},
         {"void f() { int x = int(1, 2); }", {"1:23: A cast operator has one argument"}},
         {"void f(bool b) { int x = int(b); }", {"1:26: No conversion from 'const bool' to 'const int' available."}},
         {"void f() { bool b = bool(1); }", {"1:21: No conversion from 'const int' to 'const bool' available."}},
