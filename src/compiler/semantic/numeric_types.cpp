@@ -464,6 +464,14 @@ bool is_zero_literal(const Expr* expression) {
     return end == text.c_str() + text.size() && std::isfinite(value) && value == 0;
 }
 
+std::optional<bool> is_zero_divisor(const Expr* divisor, const CompilationModel& model) {
+    if (is_zero_literal(divisor)) return true;
+    const ConstantResult value = evaluate_constant(divisor, model);
+    if (!value.valid) return std::nullopt;
+    if (value.is_float) return value.value == 0 && !std::signbit(value.value);
+    return extended_bits(value) == 0;
+}
+
 std::optional<uint64_t> evaluate_integer_literal(const Expr* expression) {
     if (const auto* number = node_cast<const NumberExpr>(expression)) {
         if (is_boolean_or_null_text(number->text)) return std::nullopt;
