@@ -990,6 +990,13 @@ std::string array_argument_kinds(const std::string& symbol, size_t count) {
     return std::string(count, '?');
 }
 
+// The parameter that an element argument goes to: find takes a handle of a const object too.
+SemanticType element_parameter(const std::string& symbol, const SemanticType& array) {
+    SemanticType element = element_type(array);
+    if (symbol == "zoq_intrinsic_array_find" && element.is_handle) element.is_const = true;
+    return element;
+}
+
 // The order that sort takes: a lambda, or a function (named or held by a funcdef handle) of exactly
 // the signature "bool less(const T&in, const T&in)" for elements T; a var or any is seen at run time.
 bool is_sort_order(const Expr* expression, const ExprResult& argument, const SemanticType& array,
@@ -1033,7 +1040,7 @@ bool takes_array_arguments(const std::string& symbol, const SemanticType& array,
                                            type.name == "var" || type.name == "any" || type.name == "?")))
             return false;
         // A list for an array element is checked item by item (check_element_lists).
-        const SemanticType element = element_type(array);
+        const SemanticType element = element_parameter(symbol, array);
         if (kinds[i] == 'e' && !(argument.is_list && element.is_array) &&
             conversion_cost(argument, element, site.model) < 0)
             return false;
@@ -1055,7 +1062,7 @@ std::vector<SemanticType> array_parameters(const std::string& symbol, const Sema
     const std::string kinds = array_argument_kinds(symbol, count);
     std::vector<SemanticType> parameters(count);
     for (size_t i = 0; i < count; ++i)
-        if (kinds[i] == 'e') parameters[i] = element_type(array);
+        if (kinds[i] == 'e') parameters[i] = element_parameter(symbol, array);
     return parameters;
 }
 
