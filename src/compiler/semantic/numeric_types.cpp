@@ -157,7 +157,8 @@ int64_t bits_as(const ConstantResult& constant, const ConstantResult& type) {
 }
 
 ConstantResult float_binary(K op, const ConstantResult& left, const ConstantResult& right) {
-    if (op != K::plus && op != K::minus && op != K::star && op != K::slash && op != K::star_star) return {};
+    if (op != K::plus && op != K::minus && op != K::star && op != K::slash && op != K::percent && op != K::star_star)
+        return {};
     const bool wide = (left.is_float && left.width == 64) || (right.is_float && right.width == 64);
     const double a = constant_as_double(left);
     const double b = constant_as_double(right);
@@ -165,9 +166,14 @@ ConstantResult float_binary(K op, const ConstantResult& left, const ConstantResu
         const ConstantResult power = float_constant(std::pow(a, b), wide ? 64 : 32);
         return power.value == std::numeric_limits<double>::infinity() ? overflowed() : power;
     }
-    // The interpreter refuses a division by 0.0 but folds one by -0.0 to 0.
-    if (op == K::slash && b == 0) return std::signbit(b) ? float_constant(0, wide ? 64 : 32) : ConstantResult{};
-    const double value = op == K::plus ? a + b : op == K::minus ? a - b : op == K::star ? a * b : a / b;
+    // The interpreter refuses a division (or remainder) by 0.0 but folds one by -0.0 to 0.
+    if ((op == K::slash || op == K::percent) && b == 0)
+        return std::signbit(b) ? float_constant(0, wide ? 64 : 32) : ConstantResult{};
+    const double value = op == K::plus    ? a + b
+                         : op == K::minus ? a - b
+                         : op == K::star  ? a * b
+                         : op == K::slash ? a / b
+                                          : std::fmod(a, b);
     return float_constant(value, wide ? 64 : 32);
 }
 
