@@ -369,6 +369,9 @@ TEST(CallSnippets, DefaultArgumentNotes) {
         {"class C { int get_p() property { return 1; } void m(int a = p) {} } void f(C@ c) { c.m(); }",
          {"1:1: No matching symbol 'p'",
           "1:86: Failed while compiling default arg for parameter 0 in function 'void C::m(int = p)'"}},
+        // A constant that folds with an error leaves the default compiled.
+        {"int g(int a = 4 / (1 - 1), int b = 2 ** 100) { return a; } void f() { g(); }",
+         {"1:3: Divide by zero", "1:3: Overflow in exponent operation"}},
         {"int g(int a = nothing) { return a; } void h(int b = g()) {} void f() { h(); }",
          {"1:1: No matching symbol 'nothing'",
           "1:1: Failed while compiling default arg for parameter 0 in function 'int g(int = nothing)'",

@@ -370,10 +370,6 @@ bool check_void_value(const AnalysisContext& context, const Expr* expression, co
     return true;
 }
 
-} // namespace
-
-namespace {
-
 // An object field or an element of an array of objects, which is shown without a reference.
 bool is_field_or_element(const Expr* expression, const ExprResult& value, const CompilationModel& model) {
     if (value.kind == symbol_member_field) return true;
