@@ -3040,6 +3040,8 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
         {"object_field_given_for_number",
          "class P {}\nclass H { P p; }\nvoid f(int x) {}\nvoid main() { H h; f(h.p); }\n", "4 (20)",
          "No matching signatures to 'f(P)'"},
+        {"object_element_converted_to_number", "class P {}\nvoid main() { P[] ps(1); int x = ps[0]; }\n", "2 (34)",
+         "Can't implicitly convert from 'P' to 'int'."},
         // A divisor that folds to zero is refused at the operator, wherever the division stands.
         {"const_initialised_by_division_by_zero",
          "const int Q = -10 / -uint(0.0);\nvoid main() { switch (1) { case Q: break; } }\n", "1 (19)",
@@ -3056,8 +3058,6 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Divide by zero"},
         {"default_argument_divided_by_zero", "int f(int a = 4 / (1 - 1)) { return a; }\nvoid main() { f(); }\n",
          "1 (3)", "Divide by zero"},
-        {"object_element_converted_to_number", "class P {}\nvoid main() { P[] ps(1); int x = ps[0]; }\n", "2 (34)",
-         "Can't implicitly convert from 'P' to 'int'."},
         // A bool is no number that an opCmp taking a number by reference compares.
         {"bool_compared_through_output_opcmp",
          "class W { int opCmp(int &out o) const { o = 5; return 0; } }\nvoid main() { W w; bool t = true; bool b = w > "
