@@ -324,12 +324,17 @@ public:
         const std::size_t end = std::min<std::size_t>(items_.size(), std::size_t(start) + count);
         items_.erase(items_.begin() + start, items_.begin() + end);
     }
-    int find(const T& value) const { return find(0, value); }
-    int find(uint start, const T& value) const {
-        require_comparison();
-        for (std::size_t i = start; i < items_.size(); i++)
-            if (equal(items_[i], value)) return static_cast<int>(i);
-        return -1;
+    int find(const T& value) const { return find_from(0, value); }
+    int find(uint start, const T& value) const { return find_from(start, value); }
+    // A handle of a const object is looked for too: find only compares.
+    template <class H = T>
+    requires zoq_is_handle<H>::value int find(const zoq_handle<const typename H::element_type>& value) const {
+        return find_from(0, value);
+    }
+    template <class H = T>
+    requires zoq_is_handle<H>::value int find(uint start,
+                                              const zoq_handle<const typename H::element_type>& value) const {
+        return find_from(start, value);
     }
     int find_by_ref(const T& value) const {
         for (std::size_t i = 0; i < items_.size(); i++)
@@ -484,8 +489,16 @@ private:
             zoq_raise(std::string("Type '") + zoq_class_name<O>::value +
                       "' does not have a matching opEquals or opCmp method");
     }
+    template <class V>
+    int find_from(uint start, const V& value) const {
+        require_comparison();
+        for (std::size_t i = start; i < items_.size(); i++)
+            if (equal(items_[i], value)) return static_cast<int>(i);
+        return -1;
+    }
     // Identical handles (two nulls too) are equal; a null handle equals no object.
-    static bool equal(const slot& a, const T& b) {
+    template <class V>
+    static bool equal(const slot& a, const V& b) {
         const T& x = value_of(a);
         if constexpr (zoq_is_handle<T>::value) {
             if (zoq_identity_equal(x, b)) return true;

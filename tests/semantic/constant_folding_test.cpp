@@ -178,6 +178,10 @@ TEST(ConstantFolding, ConstantEvaluation) {
         {"7.0 / 0.0", "invalid"},
         {"7.0 / -0.0", "float64 0.000000"},
         {"7.5f / -0", "invalid"},
+        {"7.5 % 2", "float64 1.500000"},
+        {"-7.5f % 2", "float32 -1.500000"},
+        {"7 % 0.0", "invalid"},
+        {"7.5 % -0.0", "float64 0.000000"},
         {"7 % 2", "int32 1"},
         {"-7 % 0", "invalid"},
         {"2147483647 + 1", "int32 2147483648"},
@@ -207,6 +211,36 @@ TEST(ConstantFolding, ConstantEvaluation) {
         {"2 > 1 ? 10 : 20", "invalid"},
     };
     for (const auto& [expression, expected] : cases) EXPECT_EQ(evaluate(expression), expected) << expression;
+}
+
+// A divisor is zero by its folded value in its own type; a real one only as +0.0.
+TEST(ConstantFolding, ZeroDivisors) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2 - 2", "zero"},
+        {"-uint(0.0)", "zero"},
+        {"uint8(256)", "zero"},
+        {"Z", "zero"},
+        {"R", "zero"},
+        {"E::none", "zero"},
+        {"1.0 - 1.0", "zero"},
+        {"0.0 * -1.0", "nonzero"},
+        {"-0.0", "nonzero"},
+        {"int64(1) << 32", "nonzero"},
+        {"4294967296", "nonzero"},
+        {"0.5", "nonzero"},
+        {"5 / 0", "unknown"},
+        {"v", "unknown"},
+        {"1 == 1 ? 0 : 1", "unknown"},
+    };
+    for (const auto& [divisor, expected] : cases) {
+        AnalysedScript script = analyse_script("const int Z = 1 - 1;\nconst double R = 0;\nenum E { none }\nint v;\n"
+                                               "const double P = 1.0 / (" +
+                                               std::string(divisor) + ");");
+        const auto* probe = dynamic_cast<const VarDeclStmt*>(script.program.back().get());
+        const auto* division = dynamic_cast<const BinaryExpr*>(probe->initializer.get());
+        const std::optional<bool> zero = is_zero_divisor(division->right.get(), script.model);
+        EXPECT_EQ(!zero ? "unknown" : *zero ? "zero" : "nonzero", std::string(expected)) << divisor;
+    }
 }
 
 TEST(ConstantFolding, ZeroLiterals) {

@@ -1,6 +1,7 @@
 #include "backend/lowering.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "backend/operator_text.h"
@@ -200,6 +201,14 @@ std::string integer_literal_text(const NumberExpr& number) {
     return digits;
 }
 
+// A real division or remainder of constants by -0.0, which the interpreter folds to 0.
+bool folds_division_by_negative_zero(const BinaryExpr& binary, const CompilationModel& model) {
+    if (binary.op != TokenKind::slash && binary.op != TokenKind::percent) return false;
+    const ConstantResult divisor = evaluate_constant(binary.right.get(), model);
+    return divisor.valid && divisor.is_float && divisor.value == 0 && std::signbit(divisor.value) &&
+           evaluate_constant(&binary, model).valid;
+}
+
 void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& model) {
     if (const auto* placeholder = node_cast<const VoidExpr>(&node)) {
         record.kind = ir_void;
@@ -308,6 +317,10 @@ void lower_kind(IrExpression& record, const Expr& node, const CompilationModel& 
                 !stepped->type.is_handle && !stepped->type.is_array && is_enum_type(stepped->type, model);
         lower_into(record.operands, postfix->operand.get(), model);
         assign_through_conditional(record.operands[0]);
+    } else if (const auto* folded = node_cast<const BinaryExpr>(&node);
+               folded && folds_division_by_negative_zero(*folded, model)) {
+        record.kind = ir_number;
+        record.text = evaluate_constant(folded, model).width == 32 ? "0.0f" : "0.0";
     } else if (const auto* binary = node_cast<const BinaryExpr>(&node)) {
         record.kind = ir_binary;
         record.text = binary_spelling(binary->op);

@@ -63,8 +63,8 @@ struct AnalysisContext {
     std::unordered_map<std::string, int32_t> lambda_counters;  // function name -> next lambda number
     const Expr* qualifier_expression = nullptr;
     const Expr* handle_operand = nullptr; // the operand of the "@" being compiled
-    // "**" whose operands name constants not yet compiled: checked for overflow once all are.
-    std::vector<std::pair<const BinaryExpr*, std::string>> unfolded_exponents; // with the file
+    // "**" and divisions whose operands name constants not yet compiled: judged once all are.
+    std::vector<std::pair<const BinaryExpr*, std::string>> unfolded_operations; // with the file
 };
 
 // The file of diagnostics that have no node: the current file, else the

@@ -368,7 +368,6 @@ bool template_constructor_takes(const SemanticType& type, const std::vector<Expr
                                      converts(1, size) && (arguments.size() == 2 || fills(2, resolve_type_text(cell))));
     if (!type.is_array || type.is_handle) return true;
     const ExprResult* first = arguments.empty() ? nullptr : &arguments[0];
-    if (arguments.size() == 1 && first->has_type && first->type.is_array) return converts(0, type);
     if (arguments.size() < 2) return !first || converts(0, size);
     return arguments.size() == 2 && converts(0, size) && fills(1, element_type(type));
 }

@@ -35,9 +35,8 @@ std::optional<ConversionMethod> conversion_method(const SemanticType& value, con
 bool reaches_string_through_number(const SemanticType& value, const SemanticType& parameter,
                                    const CompilationModel& model);
 
-// An array or grid constructor takes the arguments: an array (), (length), (length, value) or
-// (array); a grid (), (width, height) or (width, height, value); a number or bool is no value for string
-// elements. True for any other type.
+// An array or grid constructor takes the arguments: an array (), (length) or (length, value); a grid (), (width,
+// height) or (width, height, value); a number or bool is no value for string elements. True for any other type.
 bool template_constructor_takes(const SemanticType& type, const std::vector<ExprResult>& arguments,
                                 const CompilationModel& model);
 

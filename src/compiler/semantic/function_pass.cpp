@@ -292,7 +292,7 @@ void compile_all_functions(AnalysisContext& context, StatementList& statements, 
                            CompilationModel& model) {
     compile_level(context, statements, scope, true, model);
     compile_level(context, statements, scope, false, model);
-    report_unfolded_exponents(context, model);
+    report_unfolded_operations(context, model);
 }
 
 bool scope_within_listed_namespace(const SemanticType& type, const CompilationModel& model) {

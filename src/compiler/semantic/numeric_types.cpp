@@ -157,7 +157,8 @@ int64_t bits_as(const ConstantResult& constant, const ConstantResult& type) {
 }
 
 ConstantResult float_binary(K op, const ConstantResult& left, const ConstantResult& right) {
-    if (op != K::plus && op != K::minus && op != K::star && op != K::slash && op != K::star_star) return {};
+    if (op != K::plus && op != K::minus && op != K::star && op != K::slash && op != K::percent && op != K::star_star)
+        return {};
     const bool wide = (left.is_float && left.width == 64) || (right.is_float && right.width == 64);
     const double a = constant_as_double(left);
     const double b = constant_as_double(right);
@@ -165,9 +166,14 @@ ConstantResult float_binary(K op, const ConstantResult& left, const ConstantResu
         const ConstantResult power = float_constant(std::pow(a, b), wide ? 64 : 32);
         return power.value == std::numeric_limits<double>::infinity() ? overflowed() : power;
     }
-    // The interpreter refuses a division by 0.0 but folds one by -0.0 to 0.
-    if (op == K::slash && b == 0) return std::signbit(b) ? float_constant(0, wide ? 64 : 32) : ConstantResult{};
-    const double value = op == K::plus ? a + b : op == K::minus ? a - b : op == K::star ? a * b : a / b;
+    // The interpreter refuses a division (or remainder) by 0.0 but folds one by -0.0 to 0.
+    if ((op == K::slash || op == K::percent) && b == 0)
+        return std::signbit(b) ? float_constant(0, wide ? 64 : 32) : ConstantResult{};
+    const double value = op == K::plus    ? a + b
+                         : op == K::minus ? a - b
+                         : op == K::star  ? a * b
+                         : op == K::slash ? a / b
+                                          : std::fmod(a, b);
     return float_constant(value, wide ? 64 : 32);
 }
 
@@ -462,6 +468,14 @@ bool is_zero_literal(const Expr* expression) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     return end == text.c_str() + text.size() && std::isfinite(value) && value == 0;
+}
+
+std::optional<bool> is_zero_divisor(const Expr* divisor, const CompilationModel& model) {
+    if (is_zero_literal(divisor)) return true;
+    const ConstantResult value = evaluate_constant(divisor, model);
+    if (!value.valid) return std::nullopt;
+    if (value.is_float) return value.value == 0 && !std::signbit(value.value);
+    return extended_bits(value) == 0;
 }
 
 std::optional<uint64_t> evaluate_integer_literal(const Expr* expression) {

@@ -85,6 +85,10 @@ std::optional<uint64_t> evaluate_integer_literal(const Expr* expression);
 // True for a number literal whose value is zero.
 bool is_zero_literal(const Expr* expression);
 
+// Whether a divisor is a constant zero: an integer 0 of its type or a real +0.0 (a division by -0.0 is
+// left to run time); none while it is no constant, or names constants not yet compiled.
+std::optional<bool> is_zero_divisor(const Expr* divisor, const CompilationModel& model);
+
 // The result type of an operation between integers of different signedness,
 // or empty.
 std::string mixed_sign_result_type(const SemanticType& left, const SemanticType& right, bool left_constant,

@@ -98,8 +98,19 @@ bool converts(const ExprResult& value, const SemanticType& target, const Compila
     return conversion_cost(value, target, model) >= 0;
 }
 
+// "T[](a)" of a const array (or a handle of one) of the type is a copy, the conversion that takes
+// its const away; no factory takes an array that is not const.
+bool copies_const_array(const SemanticType& type, const std::vector<ExprResult>& arguments,
+                        const CompilationModel& model) {
+    if (arguments.size() != 1 || !arguments[0].has_type || !arguments[0].type.is_array || !arguments[0].type.is_const)
+        return false;
+    SemanticType value = type;
+    value.is_const = false;
+    return conversion_cost(arguments[0], value, model) >= 0;
+}
+
 // An array type with its arguments: (), (length), (length, value),
-// (array) or a brace list of elements.
+// a const array to copy or a brace list of elements.
 ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
     CallExpr& call = site.call;
     call.constructor_call = true;
@@ -131,6 +142,9 @@ ExprResult array_construction(CallSite& site, const IdentifierExpr& name) {
             const ExprResult* value = site.model.expression_results.find(item.get());
             accepted = accepted && (!value || converts(*value, element, site.model));
         }
+    } else if (copies_const_array(type, a, site.model)) {
+        accepted = true;
+        if (a[0].type.is_handle) call.arguments[0]->annotate().implicit_cast_to_value = true;
     } else {
         accepted = template_constructor_takes(type, a, site.model);
     }
@@ -982,6 +996,13 @@ std::string array_argument_kinds(const std::string& symbol, size_t count) {
     return std::string(count, '?');
 }
 
+// The parameter that an element argument goes to: find takes a handle of a const object too.
+SemanticType element_parameter(const std::string& symbol, const SemanticType& array) {
+    SemanticType element = element_type(array);
+    if (symbol == "zoq_intrinsic_array_find" && element.is_handle) element.is_const = true;
+    return element;
+}
+
 // The order that sort takes: a lambda, or a function (named or held by a funcdef handle) of exactly
 // the signature "bool less(const T&in, const T&in)" for elements T; a var or any is seen at run time.
 bool is_sort_order(const Expr* expression, const ExprResult& argument, const SemanticType& array,
@@ -1025,7 +1046,7 @@ bool takes_array_arguments(const std::string& symbol, const SemanticType& array,
                                            type.name == "var" || type.name == "any" || type.name == "?")))
             return false;
         // A list for an array element is checked item by item (check_element_lists).
-        const SemanticType element = element_type(array);
+        const SemanticType element = element_parameter(symbol, array);
         if (kinds[i] == 'e' && !(argument.is_list && element.is_array) &&
             conversion_cost(argument, element, site.model) < 0)
             return false;
@@ -1047,7 +1068,7 @@ std::vector<SemanticType> array_parameters(const std::string& symbol, const Sema
     const std::string kinds = array_argument_kinds(symbol, count);
     std::vector<SemanticType> parameters(count);
     for (size_t i = 0; i < count; ++i)
-        if (kinds[i] == 'e') parameters[i] = element_type(array);
+        if (kinds[i] == 'e') parameters[i] = element_parameter(symbol, array);
     return parameters;
 }
 
@@ -1076,11 +1097,10 @@ void complete_intrinsic(CallSite& site, const ExprResult& result) {
         call.resolution.write().call_cpp_name = "::zoq_unordered_sort{\"" + unqualified_name(funcdef->name) + "\"}";
     if (funcdef && member && member->member == "find")
         call.resolution.write().call_cpp_name = "::zoq_uncomparable_find{\"" + unqualified_name(funcdef->name) + "\"}";
-    if (result.symbol == "zoq_intrinsic_array_insert_last" && a.size() == 1)
-        adopt_constructed_value(call.arguments[0].get());
-    if (result.symbol == "zoq_intrinsic_array_insert_at" && a.size() == 2)
-        adopt_constructed_value(call.arguments[1].get());
-    if (result.symbol == "zoq_intrinsic_array_find" && !a.empty()) adopt_constructed_value(call.arguments.back().get());
+    const std::string kinds = array_argument_kinds(result.symbol, a.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] == 'e')
+            pass_into_handle_parameter(call.arguments[i].get(), element_type(site.object->type), site.model);
 }
 
 // A call that returns nothing, given to a method of the engine's other objects, whose parameters the
@@ -1401,9 +1421,9 @@ ExprResult funcdef_call(CallSite& site, const ClassInfo& funcdef) {
     for (const ParameterInfo& parameter : funcdef.parameters) parameters.push_back(parameter.type);
     if (!choice.function || !site.call.argument_names.empty()) return typed(signature.return_type);
     convert_to_declared_parameters(site, parameters);
-    // An object constructed for a handle parameter is held by the handle, as in a function's call.
+    // An object constructed or returned for a handle parameter is held by the handle, as in a function's call.
     for (size_t i = 0; i < parameters.size() && i < site.call.arguments.size(); ++i) {
-        if (parameters[i].is_handle) adopt_constructed_value(site.call.arguments[i].get());
+        pass_into_handle_parameter(site.call.arguments[i].get(), parameters[i], site.model);
         check_out_constructible(parameters[i], site.call.arguments[i].get(), context_file(site.context), site.scope,
                                 site.model);
     }

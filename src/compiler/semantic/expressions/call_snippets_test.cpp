@@ -59,7 +59,9 @@ TEST(CallSnippets, FailureMessages) {
     const Snippet cases[] = {
         {"void f() { int[] a = int[](1, 2, 3); }",
          {"1:22: No matching signatures to 'int[](const int, const int, const int)'"}},
-        {"void f() { int[] a = int[](3, 0); int[] b = int[](a); }", {}},
+        // Only a const array is copied, by the conversion that takes its const away.
+        {"void f() { int[] a = int[](3, 0); int[] b = int[](a); }",
+         {"1:45: No matching signatures to 'int[](int[]&)'"}},
         {"void f() { int x = int(1, 2); }", {"1:23: A cast operator has one argument"}},
         {"void f(bool b) { int x = int(b); }", {"1:26: No conversion from 'const bool' to 'const int' available."}},
         {"void f() { bool b = bool(1); }", {"1:21: No conversion from 'const int' to 'const bool' available."}},
@@ -367,6 +369,9 @@ TEST(CallSnippets, DefaultArgumentNotes) {
         {"class C { int get_p() property { return 1; } void m(int a = p) {} } void f(C@ c) { c.m(); }",
          {"1:1: No matching symbol 'p'",
           "1:86: Failed while compiling default arg for parameter 0 in function 'void C::m(int = p)'"}},
+        // A constant that folds with an error leaves the default compiled.
+        {"int g(int a = 4 / (1 - 1), int b = 2 ** 100) { return a; } void f() { g(); }",
+         {"1:3: Divide by zero", "1:3: Overflow in exponent operation"}},
         {"int g(int a = nothing) { return a; } void h(int b = g()) {} void f() { h(); }",
          {"1:1: No matching symbol 'nothing'",
           "1:1: Failed while compiling default arg for parameter 0 in function 'int g(int = nothing)'",

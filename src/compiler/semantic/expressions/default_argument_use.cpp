@@ -1,5 +1,6 @@
 #include "semantic/expressions/default_argument_use.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "frontend/ast.h"
@@ -32,6 +33,13 @@ void move_into_default(Diagnostic& note, const ASTNode& outer) {
     if (callee_line == start.line) note.column = note.column - start.column > 0 ? 1 + (note.column - start.column) : 1;
 }
 
+// A constant folded with an error ("Divide by zero", an exponent's overflow) still leaves the
+// expression compiled: no note follows such errors alone.
+bool fails_compilation(const Diagnostic& diagnostic) {
+    return diagnostic.severity == Diagnostic::error && diagnostic.message != "Divide by zero" &&
+           diagnostic.message != "Overflow in exponent operation";
+}
+
 } // namespace
 
 void note_default_argument_use(const FunctionInfo& function, size_t parameter, const ASTNode& callee,
@@ -56,9 +64,8 @@ void note_default_argument_use(const FunctionInfo& function, size_t parameter, c
     std::unordered_set<const ASTNode*> path;
     std::vector<Diagnostic> found;
     gather_default_argument_diagnostics(value, model, path, found);
-    if (found.empty()) return;
     model.diagnostics.insert(model.diagnostics.end(), found.begin(), found.end());
-    model.diagnostics.push_back(note);
+    if (std::any_of(found.begin(), found.end(), fails_compilation)) model.diagnostics.push_back(note);
 }
 
 } // namespace ZOQ::Compiler

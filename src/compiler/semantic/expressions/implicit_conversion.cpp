@@ -370,6 +370,14 @@ bool check_void_value(const AnalysisContext& context, const Expr* expression, co
     return true;
 }
 
+// An object field or an element of an array of objects, which is shown without a reference.
+bool is_field_or_element(const Expr* expression, const ExprResult& value, const CompilationModel& model) {
+    if (value.kind == symbol_member_field) return true;
+    const auto* index = node_cast<const IndexExpr>(expression);
+    const ExprResult* object = index ? model.expression_results.find(index->object.get()) : nullptr;
+    return object && object->has_type && object->type.is_array;
+}
+
 } // namespace
 
 std::string conversion_source_text(const Expr* expression, const ExprResult& value, const CompilationModel& model,
@@ -389,7 +397,8 @@ std::string conversion_source_text(const Expr* expression, const ExprResult& val
     if (call && call->constructor_call && call->arguments.size() != 1) type.is_handle = true;
     // A cast's handle is a value of its own.
     if (type.is_handle && node_cast<const CastExpr>(expression)) return script_type_name(type);
-    if (type.is_handle || type.is_array || is_object_type(type, model)) return script_type_name(type) + "&";
+    if (type.is_handle || type.is_array || is_object_type(type, model))
+        return script_type_name(type) + (type.is_handle || !is_field_or_element(expression, value, model) ? "&" : "");
     if (constants_as_const)
         type.is_const = type.is_const || node_cast<const StringExpr>(expression) || value.kind == symbol_enum_value ||
                         value.bool_known || evaluate_constant(expression, model).valid;

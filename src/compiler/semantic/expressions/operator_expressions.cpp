@@ -624,6 +624,30 @@ bool assigns_handle_of_value_property(const BinaryExpr& binary, const ExprResult
     return property && property->has_type && !property->type.is_handle;
 }
 
+bool is_division(TokenKind op) {
+    return op == TokenKind::slash || op == TokenKind::percent || op == TokenKind::slash_assign ||
+           op == TokenKind::percent_assign;
+}
+
+void report_divide_by_zero(const BinaryExpr& binary, std::string file, CompilationModel& model) {
+    const bool at_operator = binary.operator_line > 0;
+    report_error(model, std::move(file), at_operator ? binary.operator_line : binary.line,
+                 at_operator ? binary.operator_column : binary.column, "Divide by zero");
+}
+
+// A number divided by a constant zero, also in "/=" and "%=", is refused at the operator; a divisor
+// naming constants not yet compiled is judged once they all are.
+void check_zero_divisor(AnalysisContext& context, const BinaryExpr& binary, const ExprResult& left,
+                        CompilationModel& model) {
+    if (!is_division(binary.op) || !left.has_type || !is_primitive_type_name(left.type.name)) return;
+    std::string file = binary.file.empty() ? context_file(context) : binary.file.str();
+    const std::optional<bool> zero = is_zero_divisor(binary.right.get(), model);
+    if (!zero)
+        context.unfolded_operations.emplace_back(&binary, std::move(file));
+    else if (*zero)
+        report_divide_by_zero(binary, std::move(file), model);
+}
+
 ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const ExprResult& left,
                              const ExprResult& right, const std::string& scope, CompilationModel& model) {
     if (binary.op == TokenKind::assign && left.declaration) context.uninitialised_locals.erase(left.declaration);
@@ -711,6 +735,7 @@ ExprResult assignment_result(AnalysisContext& context, BinaryExpr& binary, const
         }
         if (binary.op == TokenKind::slash_assign || binary.op == TokenKind::percent_assign)
             binary.type_text = mixed_sign_type(binary, left.type, right.type);
+        check_zero_divisor(context, binary, left, model);
     }
     if (binary.op == TokenKind::assign && left.has_type) {
         record_implicit_cast(binary.right.get(), right, left.type, model);
@@ -1003,14 +1028,14 @@ bool check_function_handle_comparison(const AnalysisContext& context, const Bina
 }
 
 // A "**" of constants that overflows is refused; one whose operands name constants not yet compiled is
-// judged once they all are (report_unfolded_exponents).
+// judged once they all are (report_unfolded_operations).
 void check_exponent_overflow(AnalysisContext& context, const BinaryExpr& binary, std::string file,
                              CompilationModel& model) {
     const ConstantResult value = evaluate_constant(&binary, model);
     if (value.overflow)
         report_error(model, std::move(file), binary.operator_line, binary.operator_column, kExponentOverflow);
     else if (!value.valid)
-        context.unfolded_exponents.emplace_back(&binary, std::move(file));
+        context.unfolded_operations.emplace_back(&binary, std::move(file));
 }
 
 // "==" and "!=" between arrays compare their elements: an array handle not written with "@" gives
@@ -1031,13 +1056,7 @@ ExprResult operation_result(AnalysisContext& context, BinaryExpr& binary, const 
         check_condition_operand(context, binary, left, model);
         check_condition_operand(context, binary, right, model);
     }
-    if ((binary.op == TokenKind::slash || binary.op == TokenKind::percent) && is_zero_literal(binary.right.get()) &&
-        left.has_type && is_primitive_type_name(left.type.name)) {
-        if (binary.operator_line > 0)
-            report_error(model, context_file(context), binary.operator_line, binary.operator_column, "Divide by zero");
-        else
-            error_at(context, model, binary, "Divide by zero");
-    }
+    check_zero_divisor(context, binary, left, model);
     if (binary.op == TokenKind::star_star)
         check_exponent_overflow(context, binary, binary.file.empty() ? context_file(context) : binary.file.str(),
                                 model);
@@ -1531,11 +1550,14 @@ ExprResult copied_conditional(const Expr* node, ExprResult operand, const std::s
 
 } // namespace
 
-void report_unfolded_exponents(AnalysisContext& context, CompilationModel& model) {
-    for (const auto& [binary, file] : context.unfolded_exponents)
-        if (evaluate_constant(binary, model).overflow)
+void report_unfolded_operations(AnalysisContext& context, CompilationModel& model) {
+    for (const auto& [binary, file] : context.unfolded_operations) {
+        if (is_division(binary->op) && is_zero_divisor(binary->right.get(), model).value_or(false))
+            report_divide_by_zero(*binary, file, model);
+        else if (binary->op == TokenKind::star_star && evaluate_constant(binary, model).overflow)
             report_error(model, file, binary->operator_line, binary->operator_column, kExponentOverflow);
-    context.unfolded_exponents.clear();
+    }
+    context.unfolded_operations.clear();
 }
 
 ExprResult compile_binary(AnalysisContext& context, BinaryExpr& binary, const ExprResult& first, ScopeStack& scopes,

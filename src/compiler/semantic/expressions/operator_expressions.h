@@ -35,8 +35,9 @@ ExprResult compile_member_access(AnalysisContext& context, MemberAccessExpr& mem
 ExprResult compile_scoped_member(AnalysisContext& context, MemberAccessExpr& member, ScopeStack& scopes,
                                  const std::string& scope, CompilationModel& model);
 
-// Reports the overflow of each "**" whose operands folded only once every constant was compiled.
-void report_unfolded_exponents(AnalysisContext& context, CompilationModel& model);
+// Reports the overflow of each "**", and each division by zero, whose operands folded only once every
+// constant was compiled.
+void report_unfolded_operations(AnalysisContext& context, CompilationModel& model);
 
 // `this` inside a const method.
 bool is_this_of_const_method(const Expr* node, const AnalysisContext& context);
