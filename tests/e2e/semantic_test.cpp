@@ -910,6 +910,11 @@ TEST(CliSemantic, InvalidProgramsGetAScriptDiagnosticNotACppError) {
          "Object handle is not supported for this type"},
         {"ref_handle_assigned_a_number", "void main() { ref@ r; @r = 5; }\n", "1 (28)",
          "Object handle is not supported for this type"},
+        {"handle_of_enum_value", "enum Kind { small = 1 }\nvoid main() {\n    println(@(small));\n}\n", "3 (13)",
+         "Object handle is not supported for this type"},
+        {"weak_reference_indexed",
+         "class Box {}\nvoid main() {\n    Box b;\n    weakref<Box> w(b);\n    weakref<Box>@ h = w;\n    h[0];\n}\n",
+         "6 (6)", "Type 'weakref<Box>' doesn't support the indexing operator"},
         {"grid_of_void", "void main() {\n    grid<void> g;\n}\n", "2 (5)",
          "Attempting to instantiate invalid template type 'grid<void>'"},
         // A function beside a funcdef handle is a handle of the funcdef, called with its signature.

@@ -1439,10 +1439,11 @@ ExprResult compile_unary(AnalysisContext& context, UnaryExpr& unary, ScopeStack&
         // A called function's result is a value like any other.
         const bool names_function = (operand.kind == symbol_function || operand.kind == symbol_method) &&
                                     !node_cast<const CallExpr>(unary.operand.get());
-        // A string is a value type, without handles; a handle has no handle of its own ("@@h").
+        // A string or an enum is a value type, without handles; a handle has no handle of its own ("@@h").
         if (is_handle_expression(unary.operand.get()) || chooses_function(unary.operand.get(), model) ||
             (operand.has_type && !operand.type.is_array && !names_function &&
-             (is_primitive_type_name(operand.type.name) || is_plain_type_named(operand, "string"))))
+             (is_primitive_type_name(operand.type.name) || is_plain_type_named(operand, "string") ||
+              (!operand.type.is_handle && is_enum_type(operand.type, model)))))
             error_at(context, model, unary, "Object handle is not supported for this type");
         share_constructed_object(unary.operand.get(), operand.type, model);
         share_array_field(unary.operand.get(), model);
@@ -1765,8 +1766,8 @@ ExprResult class_index(const AnalysisContext& context, IndexExpr& index, const E
     return ExprResult();
 }
 
-// A number, an enum value, a funcdef handle, a script object whose class or interface has no opIndex, or an
-// engine object whose type has no index method or accessor.
+// A number, an enum value, a funcdef handle, a weak reference, a script object whose class or interface
+// has no opIndex, or an engine object whose type has no index method or accessor.
 ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr& index, SemanticType type,
                                 const std::string& scope, CompilationModel& model) {
     const ClassInfo* record = lookup_scoped_name(model, type.name, scope);
@@ -1775,7 +1776,8 @@ ExprResult report_not_indexable(const AnalysisContext& context, const IndexExpr&
     const auto api_index = [&](const char* name) { return find_api_method(model, value_type_of(type), name); };
     const bool engine_class =
         record && record->is_api && record->is_class && !api_index("get_opIndex") && !api_index("set_opIndex");
-    if (script_class || engine_class || is_primitive_type_name(type.name) || type.name == "ref") {
+    if (script_class || engine_class || is_primitive_type_name(type.name) || type.name == "ref" ||
+        (!type.is_array && weak_reference_target(type))) {
         type.reference = reference_none;
         type.is_handle = type.is_handle && type.name != "ref";
         error_at(context, model, index, "Type '" + script_type_name(type) + "' doesn't support the indexing operator");
