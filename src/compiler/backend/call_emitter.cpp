@@ -181,12 +181,14 @@ std::string general_call(const IrExpression& call, GenerationContext& context) {
 }
 
 // A numeric recursion's call of itself goes to its body, one script frame further; the line of the
-// calling level goes back into the record after it, unless the call gives the returned value.
+// calling level goes back into the record after it, unless the call gives the returned value or the
+// levels share one line.
 std::string self_call(const IrExpression& call, const NumericRecursion& recursion, GenerationContext& context) {
     std::string text = recursion.body_name + "(";
     for (size_t i = 1; i < call.operands.size(); ++i) text += value(call.operands[i], context) + ", ";
     text += "zoq_record, zoq_function_scope_guard.remaining())";
-    return recursion.tail_calls.count(&call) ? text : "zoq_function_scope_guard.resumed(" + text + ")";
+    if (recursion.tail_calls.count(&call) || recursion.line != 0) return text;
+    return "zoq_function_scope_guard.resumed(" + text + ")";
 }
 
 } // namespace

@@ -229,9 +229,11 @@ std::string recursion_definition(IrFunction& function, const NumericRecursion& r
         body = emit_function_body(function, context);
         context.recursion = saved;
     }
+    const std::string line =
+        recursion.line != 0 ? " zoq_function_scope_guard.location(" + std::to_string(recursion.line) + ", 0);" : "";
     return body_head + ";\n" + source_function_attribute + function.return_type + " " + function_cpp_name(function) +
-           "(" + parameters + ") {" + function_scope(function, context) + " return " + recursion.body_name + "(" +
-           arguments +
+           "(" + parameters + ") {" + function_scope(function, context) + line + " return " + recursion.body_name +
+           "(" + arguments +
            "&zoq_function_scope_guard.record, "
            "::zoq_recursion_frame::remaining_below(zoq_function_scope_guard.record)); }\n" +
            body_head + " " + body;

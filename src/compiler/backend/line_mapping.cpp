@@ -4,6 +4,7 @@
 
 #include "backend/cpp_string_literal.h"
 #include "backend/generation_context.h"
+#include "backend/number_bodies.h"
 #include "semantic/native_statement_cues.h"
 
 namespace ZOQ::Compiler {
@@ -33,9 +34,10 @@ std::string emit_statement_ticks(const std::shared_ptr<NativeStatementCues>& cue
 std::string emit_line_mapping(const std::string& file, int32_t line, int32_t column,
                               const std::shared_ptr<NativeStatementCues>& cues, const GenerationContext& context) {
     std::string out;
-    if (line > 0 && context.line_mapping)
-        out = line_directive(line, file) + frame_variable(context) + ".location(" + std::to_string(line) + ", " +
-              std::to_string(column) + "); ";
+    if (line > 0 && context.line_mapping) out = line_directive(line, file);
+    // The levels of a numeric recursion on one line leave the line its entry point stored.
+    if (line > 0 && context.line_mapping && !(context.recursion && context.recursion->line != 0))
+        out += frame_variable(context) + ".location(" + std::to_string(line) + ", " + std::to_string(column) + "); ";
     return out + emit_statement_ticks(cues, 0, TickForm::statement, context);
 }
 

@@ -122,6 +122,17 @@ void add_tail_calls(const IrStatement& statement, const IrFunction& function, st
     for (const IrStatement& child : statement.children) add_tail_calls(child, function, calls);
 }
 
+// The one line that the statements within `statement` stand on: 0 when there is none yet, -1 when
+// they stand on several.
+int32_t only_line(const IrStatement& statement, int32_t line = 0) {
+    for (const IrStatement& child : statement.children) {
+        if (child.line > 0 && line != child.line) line = line == 0 ? child.line : -1;
+        if (line >= 0) line = only_line(child, line);
+        if (line < 0) return -1;
+    }
+    return line;
+}
+
 // How many functions of the index bear each name.
 std::unordered_map<std::string_view, size_t> name_counts(const DeclarationIndex& index) {
     std::unordered_map<std::string_view, size_t> counts;
@@ -172,6 +183,7 @@ NumericRecursions find_numeric_recursions(const DeclarationIndex& index, const s
         while (!taken.insert(name).second) name += "_";
         recursion.body_name = name;
         add_tail_calls(function.body, function, recursion.tail_calls);
+        recursion.line = std::max(only_line(function.body), 0);
     }
     return found;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -29,11 +30,13 @@ KeepFreeMethods find_keep_free_methods(const DeclarationIndex& index);
 // thread may still open, so that a call of itself stores nothing but the line. `tail_calls` are the
 // calls whose result the function returns with nothing that can fail after them. The body's name
 // is "__zoq_recursion_" and the function's, with underscores added until it names nothing that
-// `script_names` holds and no other body.
+// `script_names` holds and no other body. When every statement of the body stands on one line, `line`
+// is that line: the entry point stores it, and the levels store no line at all.
 struct NumericRecursion {
     const IrFunction* function = nullptr;
     std::string body_name;
     std::set<const IrExpression*> tail_calls;
+    int32_t line = 0;
 };
 using NumericRecursions = std::map<const IrFunction*, NumericRecursion>;
 

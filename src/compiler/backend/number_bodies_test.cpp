@@ -79,6 +79,25 @@ TEST(NumericRecursions, FunctionsOnNumbersThatCallOnlyThemselves) {
     for (const auto& [script, expected] : cases) EXPECT_EQ(numeric_recursion_tails(script), expected) << script;
 }
 
+// The line that every statement of f's body stands on, 0 when they stand on several.
+TEST(NumericRecursions, OneLineOfStatements) {
+    const std::pair<const char*, int> cases[] = {
+        {"int f(int n) { return n < 2 ? n : f(n - 1) + f(n - 2); }", 1},
+        {"int f(int n)\n{\n    return n == 0 ? 0 : f(n - 1);\n}", 3},
+        {"int f(int n) {\n    if (n == 0) { return 0; } return f(n - 1);\n}", 2},
+        {"int f(int n) {\n    if (n == 0)\n        return 0;\n    return f(n - 1);\n}", 0},
+        {"int f(int n) {\n    int k = n;\n    for (int i = 0; i < 2; i++)\n        k++;\n    return k == 0 ? 0 : f(k - "
+         "3);\n}",
+         0},
+    };
+    for (const auto& [functions, expected] : cases) {
+        const IndexedScript script = index_script(std::string(functions) + "\nvoid main() {}\n");
+        const NumericRecursions found = find_numeric_recursions(script.index, declared_names(script.analysed.program));
+        ASSERT_EQ(found.size(), 1u) << functions;
+        EXPECT_EQ(found.begin()->second.line, expected) << functions;
+    }
+}
+
 // A body's name names nothing of the script and no other body.
 TEST(NumericRecursions, BodyNamesStayClearOfScriptNames) {
     const IndexedScript script =
