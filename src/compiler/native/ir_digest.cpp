@@ -96,27 +96,11 @@ public:
     Digest declaration(const llvm::GlobalValue& value) {
         if (const auto found = declarations.find(&value); found != declarations.end()) return found->second;
         Bytes bytes;
-        bytes.word(plain_data(value) ? "" : value.getName());
-        bytes.number(value.getValueID());
-        bytes.digest(type(value.getValueType()));
-        for (unsigned property :
-             {unsigned(value.getLinkage()), unsigned(value.getVisibility()), unsigned(value.getDLLStorageClass()),
-              unsigned(value.getUnnamedAddr()), unsigned(value.isDSOLocal()), unsigned(value.getThreadLocalMode()),
-              value.getAddressSpace(), unsigned(value.hasSanitizerMetadata())})
-            bytes.number(property);
-        if (const auto* object = llvm::dyn_cast<llvm::GlobalObject>(&value)) object_declaration(*object, bytes);
-        if (const auto* function = llvm::dyn_cast<llvm::Function>(&value)) {
-            bytes.number(alignment(function->getAlign()));
-            bytes.number(function->getCallingConv());
-            bytes.digest(attributes(function->getAttributes()));
-            bytes.word(function->hasGC() ? function->getGC() : "");
-        } else if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value)) {
-            bytes.number(alignment(variable->getAlign()));
-            bytes.number(variable->isConstant());
-            bytes.number(variable->isExternallyInitialized());
-            bytes.digest(attribute_set(variable->getAttributes()));
-            const std::optional<llvm::CodeModel::Model> model = variable->getCodeModel();
-            bytes.number(model ? unsigned(*model) + 1 : 0);
+        bytes.digest(signature(value));
+        if (const auto* object = llvm::dyn_cast<llvm::GlobalObject>(&value)) {
+            llvm::SmallVector<std::pair<unsigned, llvm::MDNode*>, 4> attached;
+            object->getAllMetadata(attached);
+            attachments(attached, bytes);
         }
         return declarations[&value] = bytes.finish();
     }
@@ -213,15 +197,39 @@ private:
         }
     }
 
-    void object_declaration(const llvm::GlobalObject& object, Bytes& bytes) {
-        bytes.word(object.getSection());
-        bytes.word(object.getPartition());
-        const llvm::Comdat* comdat = object.getComdat();
-        bytes.word(comdat ? comdat->getName() : "");
-        bytes.number(comdat ? unsigned(comdat->getSelectionKind()) : 0);
-        llvm::SmallVector<std::pair<unsigned, llvm::MDNode*>, 4> attached;
-        object.getAllMetadata(attached);
-        attachments(attached, bytes);
+    // A declaration without its attachments: all metadata takes of a value it
+    // refers to, since the value's attachments may lead back to that metadata.
+    Digest signature(const llvm::GlobalValue& value) {
+        Bytes bytes;
+        bytes.word(plain_data(value) ? "" : value.getName());
+        bytes.number(value.getValueID());
+        bytes.digest(type(value.getValueType()));
+        for (unsigned property :
+             {unsigned(value.getLinkage()), unsigned(value.getVisibility()), unsigned(value.getDLLStorageClass()),
+              unsigned(value.getUnnamedAddr()), unsigned(value.isDSOLocal()), unsigned(value.getThreadLocalMode()),
+              value.getAddressSpace(), unsigned(value.hasSanitizerMetadata())})
+            bytes.number(property);
+        if (const auto* object = llvm::dyn_cast<llvm::GlobalObject>(&value)) {
+            bytes.word(object->getSection());
+            bytes.word(object->getPartition());
+            const llvm::Comdat* comdat = object->getComdat();
+            bytes.word(comdat ? comdat->getName() : "");
+            bytes.number(comdat ? unsigned(comdat->getSelectionKind()) : 0);
+        }
+        if (const auto* function = llvm::dyn_cast<llvm::Function>(&value)) {
+            bytes.number(alignment(function->getAlign()));
+            bytes.number(function->getCallingConv());
+            bytes.digest(attributes(function->getAttributes()));
+            bytes.word(function->hasGC() ? function->getGC() : "");
+        } else if (const auto* variable = llvm::dyn_cast<llvm::GlobalVariable>(&value)) {
+            bytes.number(alignment(variable->getAlign()));
+            bytes.number(variable->isConstant());
+            bytes.number(variable->isExternallyInitialized());
+            bytes.digest(attribute_set(variable->getAttributes()));
+            const std::optional<llvm::CodeModel::Model> model = variable->getCodeModel();
+            bytes.number(model ? unsigned(*model) + 1 : 0);
+        }
+        return bytes.finish();
     }
 
     void attachments(const llvm::SmallVectorImpl<std::pair<unsigned, llvm::MDNode*>>& attached, Bytes& bytes) {
@@ -289,18 +297,21 @@ private:
     }
 
 public:
-    Digest constant(const llvm::Constant* value) {
-        if (const auto found = constants.find(value); found != constants.end()) return found->second;
+    // Metadata (`in_metadata`) takes only the signature of the values it
+    // refers to, so that no walk of metadata starts inside another.
+    Digest constant(const llvm::Constant* value, bool in_metadata = false) {
+        llvm::DenseMap<const llvm::Constant*, Digest>& known = in_metadata ? metadata_constants : constants;
+        if (const auto found = known.find(value); found != known.end()) return found->second;
         Bytes bytes;
         bytes.number(value->getValueID());
         bytes.digest(type(value->getType()));
         if (const auto* global = llvm::dyn_cast<llvm::GlobalValue>(value)) {
             if (plain_data(*global)) {
                 const auto* variable = llvm::cast<llvm::GlobalVariable>(global);
-                bytes.digest(constant(variable->getInitializer()));
+                bytes.digest(constant(variable->getInitializer(), in_metadata));
                 bytes.number(alignment(variable->getAlign()));
             } else {
-                bytes.digest(declaration(*global));
+                bytes.digest(in_metadata ? signature(*global) : declaration(*global));
             }
         } else if (const auto* integer = llvm::dyn_cast<llvm::ConstantInt>(value)) {
             bytes.wide(integer->getValue());
@@ -309,7 +320,7 @@ public:
         } else if (const auto* data = llvm::dyn_cast<llvm::ConstantDataSequential>(value)) {
             bytes.word(data->getRawDataValues());
         } else if (llvm::isa<llvm::ConstantAggregate>(value)) {
-            operands(*value, bytes);
+            operands(*value, bytes, in_metadata);
         } else if (const auto* expression = llvm::dyn_cast<llvm::ConstantExpr>(value)) {
             bytes.number(expression->getOpcode());
             bytes.number(expression->getRawSubclassOptionalData());
@@ -325,18 +336,19 @@ public:
             }
             if (expression->getOpcode() == llvm::Instruction::ShuffleVector)
                 for (int element : expression->getShuffleMask()) bytes.number(uint64_t(int64_t(element)));
-            operands(*value, bytes);
+            operands(*value, bytes, in_metadata);
         } else if (!llvm::isa<llvm::ConstantPointerNull, llvm::ConstantAggregateZero, llvm::UndefValue,
                               llvm::ConstantTokenNone, llvm::ConstantTargetNone>(value)) {
             bytes.leave_out();
         }
-        return constants[value] = bytes.finish();
+        return known[value] = bytes.finish();
     }
 
 private:
-    void operands(const llvm::Constant& value, Bytes& bytes) {
+    void operands(const llvm::Constant& value, Bytes& bytes, bool in_metadata) {
         bytes.number(value.getNumOperands());
-        for (const llvm::Use& operand : value.operands()) bytes.digest(constant(llvm::cast<llvm::Constant>(operand)));
+        for (const llvm::Use& operand : value.operands())
+            bytes.digest(constant(llvm::cast<llvm::Constant>(operand), in_metadata));
     }
 
     // A node's digest covers its kind, its fields and the digests of what it
@@ -361,7 +373,7 @@ private:
         if (const auto* text = llvm::dyn_cast<llvm::MDString>(value))
             bytes.word(text->getString());
         else if (const auto* constant_value = llvm::dyn_cast<llvm::ConstantAsMetadata>(value))
-            bytes.digest(constant(constant_value->getValue()));
+            bytes.digest(constant(constant_value->getValue(), true));
         else
             bytes.leave_out();
         return nodes[value] = bytes.finish();
@@ -686,7 +698,7 @@ private:
     const llvm::Module& module;
     llvm::SmallVector<llvm::StringRef, 64> kinds;
     llvm::DenseMap<const llvm::Type*, Digest> types;
-    llvm::DenseMap<const llvm::Constant*, Digest> constants;
+    llvm::DenseMap<const llvm::Constant*, Digest> constants, metadata_constants;
     llvm::DenseMap<const llvm::Metadata*, Digest> nodes;
     const llvm::DenseMap<const llvm::MDNode*, unsigned> no_group;
     // The walk of digest_graph, kept from one to the next.

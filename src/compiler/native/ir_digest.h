@@ -16,11 +16,12 @@ namespace ZOQ::Compiler {
 // of them could, taken from the module in memory. A value's declaration
 // covers its name, type, linkage, attributes and attachments; its definition
 // adds its body or initialiser, with the declaration of every value it refers
-// to. Local names, type names and the numbering of types, values and metadata
-// across the module do not count, nor does the checksum of a source file that
-// debug information names. A digest is empty when what it covers holds
-// something the digests leave out (block addresses, some constants): a part
-// holding it must be keyed otherwise.
+// to (metadata: without the value's attachments). Local names, type names and
+// the numbering of types, values and metadata across the module do not count,
+// nor does the checksum of a source file that debug information names. A
+// digest is empty when what it covers holds something the digests leave out
+// (block addresses, some constants): a part holding it must be keyed
+// otherwise.
 class IrDigest {
 public:
     explicit IrDigest(const llvm::Module& module);

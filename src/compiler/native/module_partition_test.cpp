@@ -820,6 +820,29 @@ TEST(ModulePartition, DebugPartKeysChangeExactlyWithWhatThePartHolds) {
         [](llvm::Module& module, unsigned parts) { return partition_code(module, parts, false); });
 }
 
+// A listed global whose type's template argument is the global itself, as a
+// class's static record of its own constructors is: keying its parts ends.
+TEST(ModulePartition, DebugPartKeysOfAGlobalItsOwnTypeNames) {
+    std::string program = debug_program;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"!4 = !{!5}", "!4 = !{!5, !60}"},
+             {"@limit = global i32 10, !dbg !5", "@limit = global i32 10, !dbg !5\n@record = global i32 1, !dbg !60"}})
+        program.replace(program.find(from), from.size(), to);
+    program += R"(!60 = !DIGlobalVariableExpression(var: !61, expr: !DIExpression())
+!61 = distinct !DIGlobalVariable(name: "record", scope: !0, file: !3, line: 12, type: !62, isLocal: false, isDefinition: true)
+!62 = distinct !DICompositeType(tag: DW_TAG_structure_type, name: "profile<&record>", file: !3, line: 12, size: 32, templateParams: !63, identifier: "_ZTS7profileIXadL_Z6recordEEE")
+!63 = !{!64}
+!64 = !DITemplateValueParameter(name: "Self", type: !12, value: ptr @record)
+)";
+    const std::vector<std::string> every = {"first", "second", "third", "fourth", "limit", "record"};
+    expect_keys_follow(program.c_str(),
+                       {
+                           {"unchanged", "", "", {}},
+                           {"the record's line", "file: !3, line: 12,", "file: !3, line: 13,", every},
+                       },
+                       [](llvm::Module& module, unsigned parts) { return partition_code(module, parts, false); });
+}
+
 // The threads that key the parts start from one digest of the frame and of
 // the walk over the named metadata: each goes on as a fresh digest would,
 // whatever that digested first.
