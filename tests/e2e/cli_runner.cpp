@@ -42,7 +42,7 @@ void write_case_file(const fs::path& root, const CaseFile& file) {
 
 pid_t start_process(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& directory,
                     const fs::path& out, const fs::path& err,
-                    const std::vector<std::pair<std::string, std::string>>& environment) {
+                    const std::vector<std::pair<std::string, std::string>>& environment, unsigned time_limit) {
     std::vector<std::string> words{program.string()}; // as a shell passes a path
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -58,7 +58,7 @@ pid_t start_process(const fs::path& program, const std::vector<std::string>& arg
             chdir(directory.c_str()) != 0)
             _exit(127);
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-        alarm(60); // a run that hangs ends as killed by SIGALRM
+        alarm(time_limit);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -100,7 +100,7 @@ int start_cli_case(const CliCase& c, const std::string& tag) {
     for (const auto& [name, value] : c.environment) environment.emplace_back(name, expand(value, root.string()));
     const fs::path program = c.launch.empty() ? root / "bin" / c.program : root / c.launch;
     return start_process(program, arguments, root / "work", root / (tag + "stdout.txt"), root / (tag + "stderr.txt"),
-                         environment);
+                         environment, c.time_limit);
 }
 
 CliResult finish_cli_case(const CliCase& c, int child, const std::string& tag) {

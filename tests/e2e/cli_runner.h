@@ -33,6 +33,7 @@ struct CliCase {
     std::string program = "zoq"; // an executable of the build folder
     std::string launch;          // run this path below the root instead of bin/<program>
     std::vector<std::pair<std::string, std::string>> environment; // set for the run ("{root}" expanded)
+    unsigned time_limit = 60; // seconds before a run that hangs is killed by SIGALRM
 };
 
 struct CliResult {

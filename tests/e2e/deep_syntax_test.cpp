@@ -25,12 +25,15 @@ size_t count_of(const std::string& text, const std::string& word) {
 }
 
 CliResult run(const std::string& name, const std::string& program, std::vector<std::string> arguments,
-              std::string script) {
-    return run_cli_case({name, std::move(arguments), {{"work/game.zoq", std::move(script)}}, 0, {}, {}, program});
+              std::string script, unsigned time_limit = 60) {
+    CliCase c{name, std::move(arguments), {{"work/game.zoq", std::move(script)}}, 0, {}, {}, program};
+    c.time_limit = time_limit;
+    return run_cli_case(c);
 }
 
 // A million terms or calls in one expression build a million-deep tree; the
-// build goes past parsing and frees it without running out of stack.
+// build goes past parsing and frees it without running out of stack. The
+// sum's build takes 15-20 s alone, and far longer beside a full test run.
 TEST(DeepSyntax, MillionTermExpressionsAreParsedAndFreed) {
     const std::pair<std::string, std::string> scripts[] = {
         {"sum", "void main() {\n    int x = 1" + repeated(" + 1", 999999) + ";\n}\n"},
@@ -38,7 +41,7 @@ TEST(DeepSyntax, MillionTermExpressionsAreParsedAndFreed) {
     };
     for (const auto& [name, script] : scripts) {
         SCOPED_TRACE(name);
-        const CliResult result = run("million_" + name, "zoq", {"-q", "-c", "game.zoq"}, script);
+        const CliResult result = run("million_" + name, "zoq", {"-q", "-c", "game.zoq"}, script, 300);
         EXPECT_LT(result.exit_code, 128) << result.err;
         EXPECT_EQ(result.err.find("Nesting"), std::string::npos) << result.err;
     }
