@@ -34,10 +34,13 @@ std::string emit_statement_ticks(const std::shared_ptr<NativeStatementCues>& cue
 std::string emit_line_mapping(const std::string& file, int32_t line, int32_t column,
                               const std::shared_ptr<NativeStatementCues>& cues, const GenerationContext& context) {
     std::string out;
-    if (line > 0 && context.line_mapping) out = line_directive(line, file);
-    // The levels of a numeric recursion on one line leave the line its entry point stored.
-    if (line > 0 && context.line_mapping && !(context.recursion && context.recursion->line != 0))
-        out += frame_variable(context) + ".location(" + std::to_string(line) + ", " + std::to_string(column) + "); ";
+    if (line > 0 && context.line_mapping) {
+        out = line_directive(line, file);
+        // The levels of a numeric recursion on one line leave the line its entry point stored.
+        if (!context.recursion || context.recursion->line == 0)
+            out +=
+                frame_variable(context) + ".location(" + std::to_string(line) + ", " + std::to_string(column) + "); ";
+    }
     return out + emit_statement_ticks(cues, 0, TickForm::statement, context);
 }
 
